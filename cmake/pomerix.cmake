@@ -1,0 +1,41 @@
+# Helpers shared by the deliverables and their tests.
+
+set(POMERIX_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
+set(POMERIX_PRODUCT_VERSION "2.0.7.1651")
+set(POMERIX_PRODUCT_VERSION_COMMAS "2,0,7,1651")
+
+# Marks TARGET as a deliverable: output into the installation folder, a version
+# resource, dead code dropped and symbols stripped in the shipped binary.
+#   pomerix_deliverable(TARGET FILE_NAME DESCRIPTION)
+function(pomerix_deliverable target file_name description)
+  set(POMERIX_RC_FILE_NAME "${file_name}")
+  set(POMERIX_RC_DESCRIPTION "${description}")
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${POMERIX_DIST_DIR}"
+    LIBRARY_OUTPUT_DIRECTORY "${POMERIX_DIST_DIR}"
+    ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  target_link_options(${target} PRIVATE -Wl,--gc-sections -s)
+endfunction()
+
+# Warnings every target of ours compiles with.
+function(pomerix_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter
+                         -Wno-missing-field-initializers -Wno-cast-function-type)
+endfunction()
+
+# A GoogleTest program run under Wine through the emulator; its cases are found
+# at test time (the build never needs Wine).
+#   pomerix_add_gtest(TARGET SOURCES... [LIBS ...] [LABELS ...])
+function(pomerix_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  pomerix_warnings(${target})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
+endfunction()

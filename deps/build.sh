@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries as static i686-w64-mingw32 libraries from
+# Debian's own source packages, into a cache prefix outside the checkout.
+#
+# The prefix is keyed by a hash of this recipe and the toolchain file, so a change
+# to either builds a fresh prefix and an unchanged recipe reuses the cached one.
+# Prints the prefix path as its last line of standard output.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/.." && pwd)"
+HASH="$(cat "$HERE/build.sh" "$ROOT/cmake/mingw-i686.cmake" | sha256sum | cut -c1-16)"
+CACHE_ROOT="${POMERIX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pomerix-deps}"
+PREFIX="$CACHE_ROOT/$HASH"
+JOBS="$(nproc)"
+HOST=i686-w64-mingw32
+TOOLCHAIN="$ROOT/cmake/mingw-i686.cmake"
+
+mkdir -p "$CACHE_ROOT"
+# One build at a time: a second caller waits for the first and then reuses it.
+exec 9>"$CACHE_ROOT/.lock-$HASH"
+if ! flock -n 9; then
+  echo "deps: another build of $HASH is running; waiting for it" >&2
+  flock 9
+fi
+if [ -f "$PREFIX/.complete" ]; then
+  echo "deps: cached in $PREFIX" >&2
+  echo "$PREFIX"
+  exit 0
+fi
+
+WORK="$CACHE_ROOT/work-$HASH"
+LOGS="$WORK/logs"
+rm -rf "$WORK" "$PREFIX"
+mkdir -p "$WORK/src" "$LOGS" "$PREFIX"
+START=$SECONDS
+
+step() { printf 'deps: [%3ds] %s\n' "$((SECONDS - START))" "$*" >&2; }
+# Runs a build command with its output in a log; on failure shows the log's tail.
+run() {
+  local name=$1; shift
+  if ! "$@" >>"$LOGS/$name.log" 2>&1; then
+    echo "deps: $name failed; last lines of $LOGS/$name.log:" >&2
+    tail -n 15 "$LOGS/$name.log" >&2
+    exit 1
+  fi
+}
+
+fetch() {  # fetch SOURCE_PACKAGE -> prints the unpacked source folder
+  local pkg=$1 dest="$WORK/src/$1"
+  mkdir -p "$dest"
+  (cd "$dest" && apt-get source -q "$pkg" >"$LOGS/fetch-$pkg.log" 2>&1) || {
+    echo "deps: apt-get source $pkg failed (is there a deb-src entry? run scripts/setup.sh)" >&2
+    tail -n 20 "$LOGS/fetch-$pkg.log" >&2; exit 1; }
+  find "$dest" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+cmake_build() {  # cmake_build NAME SRC_DIR [cmake args...]
+  local name=$1 src=$2; shift 2
+  run "$name" cmake -S "$src" -B "$WORK/build-$name" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@"
+  run "$name" cmake --build "$WORK/build-$name" -j "$JOBS"
+  run "$name" cmake --install "$WORK/build-$name"
+}
+
+CFLAGS_COMMON="-O2 -ffunction-sections -fdata-sections"
+
+# --- zlib and its contrib minizip (unzip reader; zip writer for tools) ---
+step "zlib 1.2.13 + minizip"
+ZSRC=$(fetch zlib)
+# The Debian source has no win32 makefile: compile the library's files directly.
+mkdir -p "$WORK/zlib"
+for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+         inflate inftrees trees uncompr zutil; do
+  run zlib $HOST-gcc-posix $CFLAGS_COMMON -c "$ZSRC/$f.c" -o "$WORK/zlib/$f.o"
+done
+mkdir -p "$PREFIX/lib"
+run zlib $HOST-ar rcs "$PREFIX/lib/libz.a" "$WORK/zlib"/*.o
+install -D -m644 "$ZSRC/zlib.h" "$PREFIX/include/zlib.h"
+install -D -m644 "$ZSRC/zconf.h" "$PREFIX/include/zconf.h"
+mkdir -p "$WORK/minizip" "$PREFIX/include/minizip"
+for f in ioapi unzip zip; do
+  run minizip $HOST-gcc-posix $CFLAGS_COMMON -I"$ZSRC" -c "$ZSRC/contrib/minizip/$f.c" -o "$WORK/minizip/$f.o"
+  install -m644 "$ZSRC/contrib/minizip/$f.h" "$PREFIX/include/minizip/$f.h"
+done
+install -m644 "$ZSRC/contrib/minizip/crypt.h" "$PREFIX/include/minizip/crypt.h"
+run minizip $HOST-ar rcs "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
+
+# --- OpenSSL 3.0: libraries only, without what the system never touches ---
+step "OpenSSL 3.0 (the longest step)"
+OSRC=$(fetch openssl)
+(cd "$OSRC" && run openssl ./Configure mingw --cross-compile-prefix=$HOST- \
+  --prefix="$PREFIX" --libdir=lib --openssldir="C:/ProgramData/Pomerix/ssl" \
+  no-asm no-shared no-tests no-dso no-engine no-legacy no-comp no-async \
+  no-ui-console no-ssl3 no-dtls no-srp no-psk no-cms no-ts no-ct no-ocsp \
+  no-idea no-mdc2 no-rc2 no-rc4 no-rc5 no-bf no-cast no-camellia no-seed no-aria \
+  no-sm2 no-sm3 no-sm4 no-whirlpool no-md4 no-rmd160 no-siphash no-scrypt \
+  no-des no-dsa no-gost no-cmac no-sctp no-srtp no-nextprotoneg no-deprecated \
+  $CFLAGS_COMMON)
+run openssl make -C "$OSRC" -j "$JOBS" build_libs
+run openssl make -C "$OSRC" install_dev
+
+# --- libcurl: HTTP and HTTPS over OpenSSL, nothing else ---
+step "curl 7.88.1 (libcurl only)"
+CSRC=$(fetch curl)
+(cd "$CSRC" && run curl ./configure --host=$HOST --prefix="$PREFIX" \
+  --disable-shared --enable-static --with-openssl="$PREFIX" --without-zlib \
+  --disable-ftp --disable-file --disable-ldap --disable-ldaps --disable-rtsp \
+  --disable-dict --disable-telnet --disable-tftp --disable-pop3 --disable-imap \
+  --disable-smb --disable-smtp --disable-gopher --disable-mqtt --disable-manual \
+  --disable-ntlm --disable-ntlm-wb --disable-kerberos-auth --disable-negotiate-auth \
+  --disable-alt-svc --disable-unix-sockets --disable-netrc --disable-dateparse \
+  --disable-progress-meter --disable-aws --disable-doh --disable-mime --disable-bindlocal \
+  --without-libidn2 --without-libpsl --without-brotli --without-zstd \
+  --without-nghttp2 --without-ngtcp2 --without-nghttp3 --without-librtmp \
+  --without-libssh2 --without-libgsasl --without-ca-bundle --without-ca-path \
+  --without-ca-fallback \
+  CFLAGS="$CFLAGS_COMMON" CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib" \
+  LIBS="-lcrypt32 -lws2_32 -lbcrypt")
+run curl make -C "$CSRC/lib" -j "$JOBS"
+run curl make -C "$CSRC/lib" install
+run curl make -C "$CSRC/include" install
+
+# --- Crypto++ 8.7.0 (the skin cipher) ---
+step "Crypto++ 8.7.0"
+PSRC=$(fetch libcrypto++)
+run cryptopp make -C "$PSRC" -f GNUmakefile-cross -j "$JOBS" static \
+  CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib \
+  CXXFLAGS="-DNDEBUG -O2 -ffunction-sections -fdata-sections"
+install -D -m644 "$PSRC/libcryptopp.a" "$PREFIX/lib/libcryptopp.a"
+mkdir -p "$PREFIX/include/cryptopp"
+cp "$PSRC"/*.h "$PREFIX/include/cryptopp/"
+
+# --- jsoncpp 1.9.5 and pugixml 1.13 ---
+step "jsoncpp 1.9.5"
+JSRC=$(fetch libjsoncpp)
+cmake_build jsoncpp "$JSRC" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
+  -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON \
+  -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON"
+step "pugixml 1.13"
+XSRC=$(fetch pugixml)
+cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON"
+
+# --- GoogleTest from the machine's own sources ---
+step "GoogleTest"
+cmake_build gtest /usr/src/googletest -DCMAKE_CXX_FLAGS="-O1"
+
+touch "$PREFIX/.complete"
+rm -rf "$WORK"
+step "done: $PREFIX"
+echo "$PREFIX"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs the host packages the build and the tests need: the i686 MinGW-w64
+# toolchain, CMake, 32-bit Wine, Xvfb, xdotool, ImageMagick, the CJK font and the
+# source packages the dependency recipe cross-builds. Idempotent; no prompts.
+set -euo pipefail
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+PACKAGES=(
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  mingw-w64-i686-dev cmake ninja-build make perl python3 pkg-config dpkg-dev
+  wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  googletest zip unzip openssl xauth
+)
+
+missing() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+# A source entry for the same archive the machine already uses (its first entry,
+# the main archive: the security mirror serves no sources here), so that
+# `apt-get source` can fetch Debian's own sources of the dependencies.
+SRC_LIST=/etc/apt/sources.list.d/pomerix-deb-src.sources
+ensure_deb_src() {
+  [ -f "$SRC_LIST" ] && return 1
+  local f=/etc/apt/sources.list.d/debian.sources uris suites comps keyring
+  if [ -f "$f" ]; then
+    uris=$(awk -F': ' '/^URIs:/{print $2; exit}' "$f")
+    suites=$(awk -F': ' '/^Suites:/{print $2; exit}' "$f")
+    comps=$(awk -F': ' '/^Components:/{print $2; exit}' "$f")
+    keyring=$(awk -F': ' '/^Signed-By:/{print $2; exit}' "$f")
+  else
+    read -r _ uris suites comps < <(grep -m1 '^deb ' /etc/apt/sources.list)
+    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  fi
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\nSigned-By: %s\n' \
+    "$uris" "$suites" "${comps:-main}" "$keyring" | $SUDO tee "$SRC_LIST" >/dev/null
+  return 0
+}
+
+need_update=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  need_update=1
+fi
+ensure_deb_src && need_update=1
+if [ -n "$(missing)" ] || [ "$need_update" -eq 1 ] || [ ! -d /var/lib/apt/lists ] || \
+   [ -z "$(ls /var/lib/apt/lists 2>/dev/null | grep -i '_Sources' || true)" ]; then
+  echo "setup: installing host packages: $(missing | tr '\n' ' ')"
+  $SUDO apt-get update -q
+  # shellcheck disable=SC2046
+  [ -z "$(missing)" ] || $SUDO apt-get install -y -q --no-install-recommends $(missing)
+fi
+echo "setup: host packages present"

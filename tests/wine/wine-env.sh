@@ -1,0 +1,54 @@
+# Sourced by the scripts: a throwaway 32-bit Wine prefix and an X display for the
+# tests, never the user's own ~/.wine.
+#
+#   POMERIX_WINEPREFIX  the prefix (default: build/wine-prefix in the checkout)
+#   DISPLAY             used when set; otherwise an Xvfb of our own is started
+
+POMERIX_ROOT="${POMERIX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko install dialogs in a fresh prefix.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPREFIX="${POMERIX_WINEPREFIX:-$POMERIX_ROOT/build/wine-prefix}"
+
+# Makes the prefix once (under a lock, since ctest runs tests in parallel), with
+# the font replacement that lets Chinese text render.
+pomerix_ensure_prefix() {
+  [ -f "$WINEPREFIX/.pomerix-ready" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.pomerix-ready" ] && exit 0
+    rm -rf "$WINEPREFIX"
+    echo "wine: making a 32-bit test prefix in $WINEPREFIX" >&2
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' \
+      /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' \
+      /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.pomerix-ready"
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# Gives the tests an X display: the caller's, or an Xvfb kept for this prefix.
+pomerix_ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n=$(( 90 + $(printf '%s' "$WINEPREFIX" | cksum | cut -d' ' -f1) % 400 ))
+  export DISPLAY=":$n"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    (
+      flock 9
+      if ! xdpyinfo >/dev/null 2>&1; then
+        rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+        nohup Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+      fi
+    ) 9>"/tmp/pomerix-xvfb-$n.lock"
+  fi
+}
+
+pomerix_stop_display() {
+  local n="${DISPLAY#:}"
+  [ -f "/tmp/.X$n-lock" ] && kill "$(tr -d ' ' <"/tmp/.X$n-lock")" 2>/dev/null || true
+}
