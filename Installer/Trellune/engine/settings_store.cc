@@ -1,0 +1,89 @@
+#include "engine/settings_store.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "engine/shell_folders.h"
+
+const wchar_t kSettingInstallPath[] = L"InstallPath";
+const wchar_t kSettingUserDataPath[] = L"UserDataPath";
+const wchar_t kSettingUserDataFilePath[] = L"UserDataFilePath";
+const wchar_t kSettingDeleteUserDat[] = L"DeleteUserDat";
+const wchar_t kSettingQid[] = L"Qid";
+const char kDefaultChannel[] = "pggf";
+
+namespace {
+const wchar_t kInstallFolderName[] = L"Pomerix";
+const wchar_t kUserDataFolderName[] = L"PomerixUser";
+const wchar_t kUserDataFileName[] = L"PomerixUser.ini";
+
+// A default folder must exist before the product's files can be looked for in
+// it; whether creating it worked is of no further interest.
+void EnsureFolder(const std::wstring& path) {
+  if (!PathFileExistsW(path.c_str()))
+    CreateDirectoryTree(path);
+}
+}  // namespace
+
+SettingsStore& SettingsStore::Instance() {
+  // Function-local static: created once even when first used from two threads.
+  static SettingsStore store;
+  return store;
+}
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+std::wstring SettingsStore::Get(const std::wstring& key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? std::wstring() : it->second;
+}
+
+void SettingsStore::Set(const std::wstring& key, const std::wstring& value) {
+  values_[key] = value;
+}
+
+void SettingsStore::SetInt(const std::wstring& key, int value) {
+  Set(key, std::to_wstring(value));
+}
+
+bool SettingsStore::Contains(const std::wstring& key) const {
+  return values_.count(key) != 0;
+}
+
+void SettingsStore::LoadDefaults() {
+  SetInt(kSettingDeleteUserDat, 0);
+  Set(kSettingQid, L"pggf");
+
+  const std::wstring install_path = JoinPath(GetProgramFilesFolder(), kInstallFolderName);
+  EnsureFolder(install_path);
+  Set(kSettingInstallPath, install_path);
+
+  const std::wstring user_data_path = JoinPath(GetLocalAppDataFolder(), kUserDataFolderName);
+  EnsureFolder(user_data_path);
+  Set(kSettingUserDataPath, user_data_path);
+
+  Set(kSettingUserDataFilePath, JoinPath(user_data_path, kUserDataFileName));
+}
+
+void SettingsStore::Clear() {
+  values_.clear();
+}
+
+std::wstring JoinPath(const std::wstring& left, const std::wstring& right) {
+  if (right.empty())
+    return left;
+  std::wstring tail = right;
+  for (wchar_t& c : tail) {
+    if (c == L'/')
+      c = L'\\';
+  }
+  std::wstring joined = left;
+  const bool left_ends_in_separator =
+      !left.empty() && (left.back() == L':' || left.back() == L'/' || left.back() == L'\\');
+  // |tail| has no "/" any more; a leading "\" comes from either form.
+  if (!left.empty() && !left_ends_in_separator && tail.front() != L'\\')
+    joined += L'\\';
+  joined += tail;
+  return joined;
+}

@@ -1,0 +1,28 @@
+#include "engine/sweepora_app.h"
+
+#include "engine/settings_store.h"
+
+namespace {
+// Created during static initialisation, before the entry point runs.
+const std::shared_ptr<CSweeporaApp> g_sweepora_app = std::make_shared<CSweeporaApp>();
+}  // namespace
+
+CSweeporaApp::CSweeporaApp() : identity_(std::make_shared<CQidGlobal>()) {
+  // The settings store is created on first use; touching it here makes that
+  // happen with the application object, as the script will when it joins.
+  SettingsStore::Instance();
+}
+
+CSweeporaApp::~CSweeporaApp() = default;
+
+void CSweeporaApp::LoadDefaults() {
+  SettingsStore::Instance().LoadDefaults();
+}
+
+void CSweeporaApp::LoadIdentity() {
+  identity_->Load();
+}
+
+const std::shared_ptr<CSweeporaApp>& GetSweeporaApp() {
+  return g_sweepora_app;
+}

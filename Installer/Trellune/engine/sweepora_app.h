@@ -1,0 +1,48 @@
+// The uninstaller's application object: the one per-process holder of the
+// uninstall script, the channel-identity loader and the skin archive buffer.
+// It is created during static initialisation, before the entry point runs, and
+// lives until process exit.
+#ifndef TRELLUNE_ENGINE_SWEEPORA_APP_H_
+#define TRELLUNE_ENGINE_SWEEPORA_APP_H_
+
+#include <memory>
+
+#include "engine/byte_buffer.h"
+#include "engine/qid_global.h"
+
+class CSweeporaApp {
+ public:
+  CSweeporaApp();
+  ~CSweeporaApp();
+  CSweeporaApp(const CSweeporaApp&) = delete;
+  CSweeporaApp& operator=(const CSweeporaApp&) = delete;
+
+  // Fills the settings store with its defaults. (The uninstall script, which
+  // is built with the store's address, will take this over when it joins the
+  // application object.)
+  void LoadDefaults();
+
+  // Overlays install path and channel identity from the user settings file.
+  void LoadIdentity();
+
+  // Script member: the uninstall script (std::shared_ptr<CTidovanScript>,
+  // built with &SettingsStore::Instance()) is added here with its component.
+
+  // LoadSkin: the skin loader fills skin_archive() and registers it with the
+  // toolkit; it is added here with the wizard.
+
+  const std::shared_ptr<CQidGlobal>& identity() const { return identity_; }
+  // The deciphered skin archive; empty until the skin is loaded, never written
+  // afterwards, read by the toolkit for the rest of the run.
+  ByteBuffer& skin_archive() { return skin_archive_; }
+
+ private:
+  std::shared_ptr<CQidGlobal> identity_;
+  ByteBuffer skin_archive_;
+};
+
+// The process-wide application object, created during static initialisation.
+// Never null once main code runs.
+const std::shared_ptr<CSweeporaApp>& GetSweeporaApp();
+
+#endif  // TRELLUNE_ENGINE_SWEEPORA_APP_H_
