@@ -1,0 +1,139 @@
+// The built uninstaller, started for real: whether it hands over to the
+// companion program beside it, and that it starts exactly that file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/testing/test_support.h"
+
+namespace {
+
+using testing_support::DeleteTree;
+using testing_support::HostPathToWindows;
+using testing_support::ReadFileBytes;
+using testing_support::ScopedTempFolder;
+using testing_support::WaitForFile;
+
+constexpr DWORD kExitTimeoutMs = 60000;
+constexpr DWORD kStartTimeoutMs = 30000;
+// How long a start that must not happen is given to show itself.
+constexpr DWORD kQuietMs = 3000;
+
+std::wstring SweeporaPath() { return HostPathToWindows(SWEEPORA_EXE_PATH); }
+std::wstring RecorderPath() { return HostPathToWindows(LAUNCH_RECORDER_EXE_PATH); }
+
+// Runs |program| with |arguments| and waits for it; its exit code, or -1 when
+// it did not start or did not end in time.
+long RunAndWait(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring command = L"\"" + program + L"\"";
+  if (!arguments.empty())
+    command += L" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
+    return -1;
+  }
+  CloseHandle(info.hThread);
+  long result = -1;
+  if (WaitForSingleObject(info.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    result = static_cast<long>(code);
+  } else {
+    TerminateProcess(info.hProcess, 1);
+  }
+  CloseHandle(info.hProcess);
+  return result;
+}
+
+// A folder with the uninstaller and, as "Ambrisel.exe", a recording stand-in.
+struct InstallFolder {
+  explicit InstallFolder(ScopedTempFolder scoped) : folder(std::move(scoped)) {
+    if (!folder.valid())
+      return;
+    uninstaller = folder.path() + L"\\Sweepora.exe";
+    companion = folder.path() + L"\\Ambrisel.exe";
+    record = companion + L".record";
+    ready = CopyFileW(SweeporaPath().c_str(), uninstaller.c_str(), FALSE) &&
+            CopyFileW(RecorderPath().c_str(), companion.c_str(), FALSE);
+  }
+  ScopedTempFolder folder;
+  std::wstring uninstaller;
+  std::wstring companion;
+  std::wstring record;
+  bool ready = false;
+};
+
+TEST(SweeporaRelaunchTest, WithoutSwitchStartsCompanionWithSwitchAndEnds) {
+  InstallFolder install{ScopedTempFolder(L"sweepora relaunch")};
+  ASSERT_TRUE(install.ready);
+  EXPECT_EQ(0, RunAndWait(install.uninstaller, L""));
+  ASSERT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
+  Sleep(300);
+  const std::string expected_narrow(install.companion.begin(), install.companion.end());
+  EXPECT_EQ("\"" + expected_narrow + "\" unstall\n", ReadFileBytes(install.record));
+}
+
+// The switch in any case and with a value keeps the wizard in this process;
+// a three-piece argument is no switch at all.
+TEST(SweeporaRelaunchTest, SwitchDecidesBetweenWizardAndCompanion) {
+  struct Case {
+    const wchar_t* arguments;
+    bool companion_started;
+  } cases[] = {
+      {L"unstall", false},
+      {L"UNSTALL", false},
+      {L"unstall=1", false},
+      {L"unstall==x", true},
+      {L"other", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    InstallFolder install{ScopedTempFolder(L"sweepora switch")};
+    ASSERT_TRUE(install.ready);
+    EXPECT_EQ(0, RunAndWait(install.uninstaller, c.arguments));
+    if (c.companion_started) {
+      EXPECT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
+    } else {
+      Sleep(kQuietMs);
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(install.record.c_str()));
+    }
+    Sleep(300);  // let a started recorder let go of its folder
+  }
+}
+
+// Installed under a path with blanks while "C:\Program.exe" exists: only the
+// companion may start, never the program the unquoted path would name.
+TEST(SweeporaRelaunchTest, PathWithBlanksStartsOnlyTheCompanion) {
+  const std::wstring decoy = L"C:\\Program.exe";
+  const std::wstring decoy_record = decoy + L".record";
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(decoy.c_str()))
+      << "a C:\\Program.exe from elsewhere is in the way";
+  ASSERT_TRUE(CopyFileW(RecorderPath().c_str(), decoy.c_str(), TRUE));
+  DeleteFileW(decoy_record.c_str());
+
+  wchar_t program_files[MAX_PATH] = {};
+  ASSERT_NE(0u, ExpandEnvironmentStringsW(L"%ProgramFiles%", program_files, MAX_PATH));
+  const std::wstring folder = std::wstring(program_files) + L"\\Trellune relaunch " +
+                              std::to_wstring(GetCurrentProcessId());
+  {
+    InstallFolder install{ScopedTempFolder::At(folder)};
+    ASSERT_TRUE(install.ready);
+    ASSERT_NE(std::wstring::npos, install.uninstaller.find(L' '));
+    EXPECT_EQ(0, RunAndWait(install.uninstaller, L""));
+    EXPECT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
+    Sleep(kQuietMs);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(decoy_record.c_str()))
+        << ReadFileBytes(decoy_record);
+    Sleep(300);
+  }
+  DeleteFileW(decoy_record.c_str());
+  DeleteFileW(decoy.c_str());
+}
+
+}  // namespace
