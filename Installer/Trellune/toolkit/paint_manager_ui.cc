@@ -1,0 +1,384 @@
+#include "toolkit/paint_manager_ui.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "toolkit/attribute_parser.h"
+#include "toolkit/control_ui.h"
+#include "toolkit/gdiplus_include.h"
+
+namespace {
+
+// Focusable controls in tree order (depth first), for Tab navigation.
+void CollectFocusable(CControlUI* control, std::vector<CControlUI*>* out) {
+  if (control == nullptr || !control->IsVisible()) return;
+  if (control->IsFocusable() && control->IsEnabled()) out->push_back(control);
+  for (int i = 0; i < control->GetCount(); ++i) CollectFocusable(control->GetItemAt(i), out);
+}
+
+}  // namespace
+
+CPaintManagerUI::CPaintManagerUI() = default;
+
+CPaintManagerUI::~CPaintManagerUI() {
+  CControlUI* root = root_;
+  root_ = nullptr;
+  delete root;
+  DropOffscreen();
+}
+
+void CPaintManagerUI::Init(HWND hwnd) { hwnd_ = hwnd; }
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+  if (root == nullptr) return false;
+  if (root_ != nullptr && root_ != root) {
+    CControlUI* old = root_;
+    root_ = nullptr;
+    delete old;
+  }
+  root_ = root;
+  need_update_ = true;
+  root_->SetManager(this, nullptr, true);
+  if (hwnd_ != nullptr) {
+    if (init_size_.cx > 0 && init_size_.cy > 0) {
+      // The layout declares the client size; the window has no frame, so
+      // the window size is the same.
+      SetWindowPos(hwnd_, nullptr, 0, 0, init_size_.cx, init_size_.cy,
+                   SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  return true;
+}
+
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
+  auto found = names_.find(name);
+  return found == names_.end() ? nullptr : found->second;
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) {
+  if (root_ == nullptr) return nullptr;
+  UpdateLayout();
+  return root_->FindControlAt(pt);
+}
+
+void CPaintManagerUI::RegisterName(CControlUI* control) {
+  if (control->GetName().empty()) return;
+  names_.emplace(control->GetName(), control);  // the first of a name stays
+}
+
+void CPaintManagerUI::UnregisterName(CControlUI* control, const std::wstring& name) {
+  auto found = names_.find(name);
+  if (found != names_.end() && found->second == control) names_.erase(found);
+}
+
+void CPaintManagerUI::ReapControl(CControlUI* control) {
+  UnregisterName(control, control->GetName());
+  if (hot_ == control) hot_ = nullptr;
+  if (pushed_ == control) pushed_ = nullptr;
+  if (focus_ == control) focus_ = nullptr;
+}
+
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+  if (std::find(notifiers_.begin(), notifiers_.end(), notifier) == notifiers_.end())
+    notifiers_.push_back(notifier);
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+  auto found = std::find(notifiers_.begin(), notifiers_.end(), notifier);
+  if (found == notifiers_.end()) return false;
+  notifiers_.erase(found);
+  return true;
+}
+
+void CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
+  if (std::find(filters_.begin(), filters_.end(), filter) == filters_.end())
+    filters_.push_back(filter);
+}
+
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
+  auto found = std::find(filters_.begin(), filters_.end(), filter);
+  if (found == filters_.end()) return false;
+  filters_.erase(found);
+  return true;
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wparam,
+                                 LPARAM lparam) {
+  TNotifyUI msg;
+  msg.sType = type;
+  msg.pSender = sender;
+  msg.wParam = wparam;
+  msg.lParam = lparam;
+  // A notifier may unregister itself or others while it handles the
+  // notification; walk a copy and skip whoever left.
+  std::vector<INotifyUI*> receivers = notifiers_;
+  for (INotifyUI* receiver : receivers) {
+    if (std::find(notifiers_.begin(), notifiers_.end(), receiver) == notifiers_.end()) continue;
+    receiver->Notify(msg);
+  }
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rect) {
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, &rect, FALSE);
+}
+
+void CPaintManagerUI::NeedUpdate() {
+  need_update_ = true;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+  if (!need_update_ || root_ == nullptr || hwnd_ == nullptr) return;
+  need_update_ = false;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  root_->SetPos(client);
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+  if (control == focus_) return;
+  CControlUI* old = focus_;
+  focus_ = control;
+  if (old != nullptr) {
+    TEventUI event;
+    event.type = UiEvent::kKillFocus;
+    old->DoEvent(event);
+  }
+  if (control != nullptr) {
+    TEventUI event;
+    event.type = UiEvent::kSetFocus;
+    control->DoEvent(event);
+  }
+}
+
+bool CPaintManagerUI::MoveFocus(bool forward) {
+  std::vector<CControlUI*> order;
+  CollectFocusable(root_, &order);
+  if (order.empty()) return false;
+  auto current = std::find(order.begin(), order.end(), focus_);
+  size_t index;
+  if (current == order.end()) {
+    index = forward ? 0 : order.size() - 1;
+  } else {
+    size_t at = static_cast<size_t>(current - order.begin());
+    index = forward ? (at + 1) % order.size() : (at + order.size() - 1) % order.size();
+  }
+  show_focus_ = true;
+  SetFocus(order[index]);
+  return true;
+}
+
+bool CPaintManagerUI::SetWindowAttribute(const std::wstring& name, const std::wstring& value) {
+  static const toolkit::AttributeEntry<CPaintManagerUI> kTable[] = {
+      {L"size", [](CPaintManagerUI* pm, const std::wstring& v) { toolkit::ParseSize(v, &pm->init_size_); }},
+      {L"caption", [](CPaintManagerUI* pm, const std::wstring& v) { toolkit::ParseRect(v, &pm->caption_); }},
+  };
+  return toolkit::ApplyFromTable(kTable, this, name, value);
+}
+
+bool CPaintManagerUI::IsCaptionPoint(POINT pt) {
+  if (hwnd_ == nullptr || caption_.bottom <= 0) return false;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  RECT area = {client.left + caption_.left, client.top + caption_.top, client.right - caption_.right,
+               client.top + caption_.bottom};
+  if (!PtInRect(&area, pt)) return false;
+  CControlUI* control = FindControl(pt);
+  return control == nullptr || !control->IsMouseActive();
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  std::vector<IMessageFilterUI*> filters = filters_;
+  for (IMessageFilterUI* filter : filters) {
+    if (std::find(filters_.begin(), filters_.end(), filter) == filters_.end()) continue;
+    bool handled = false;
+    LRESULT value = filter->MessageHandler(msg, wparam, lparam, handled);
+    if (handled) {
+      result = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CPaintManagerUI::SetHot(CControlUI* control) {
+  if (control == hot_) return;
+  CControlUI* old = hot_;
+  hot_ = control;
+  TEventUI event;
+  if (old != nullptr) {
+    event.type = UiEvent::kMouseLeave;
+    old->DoEvent(event);
+  }
+  if (control != nullptr) {
+    event.type = UiEvent::kMouseEnter;
+    control->DoEvent(event);
+  }
+}
+
+void CPaintManagerUI::DropOffscreen() {
+  if (offscreen_dc_ != nullptr) {
+    SelectObject(offscreen_dc_, offscreen_old_);
+    DeleteDC(offscreen_dc_);
+  }
+  if (offscreen_bitmap_ != nullptr) DeleteObject(offscreen_bitmap_);
+  offscreen_dc_ = nullptr;
+  offscreen_bitmap_ = nullptr;
+  offscreen_old_ = nullptr;
+  offscreen_size_ = SIZE{};
+}
+
+void CPaintManagerUI::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  if (dc == nullptr) return;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  UpdateLayout();
+  if (width > 0 && height > 0 && root_ != nullptr && toolkit::EnsureGdiplus()) {
+    if (offscreen_size_.cx != width || offscreen_size_.cy != height) {
+      DropOffscreen();
+      // A 32-bit top-down DIB: GDI+ composes alpha pictures onto it and the
+      // result goes to the window in one blit, so nothing flickers.
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(info.bmiHeader);
+      info.bmiHeader.biWidth = width;
+      info.bmiHeader.biHeight = -height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      offscreen_dc_ = CreateCompatibleDC(dc);
+      offscreen_bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (offscreen_dc_ != nullptr && offscreen_bitmap_ != nullptr) {
+        offscreen_old_ = SelectObject(offscreen_dc_, offscreen_bitmap_);
+        offscreen_size_ = SIZE{width, height};
+      } else {
+        DropOffscreen();
+      }
+    }
+    if (offscreen_dc_ != nullptr) {
+      {
+        Gdiplus::Graphics g(offscreen_dc_);
+        g.SetClip(Gdiplus::Rect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                                ps.rcPaint.bottom - ps.rcPaint.top));
+        Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+        g.FillRectangle(&white, Gdiplus::Rect(ps.rcPaint.left, ps.rcPaint.top,
+                                              ps.rcPaint.right - ps.rcPaint.left,
+                                              ps.rcPaint.bottom - ps.rcPaint.top));
+        root_->DoPaint(g, ps.rcPaint);
+      }
+      BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+             ps.rcPaint.bottom - ps.rcPaint.top, offscreen_dc_, ps.rcPaint.left, ps.rcPaint.top,
+             SRCCOPY);
+    }
+  }
+  EndPaint(hwnd_, &ps);
+}
+
+bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (hwnd_ == nullptr) return false;
+  result = 0;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      result = 1;  // the paint covers everything
+      return true;
+    case WM_PAINT:
+      Paint();
+      return true;
+    case WM_SIZE:
+      need_update_ = true;
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case WM_MOUSEMOVE: {
+      if (!tracking_mouse_) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd_, 0};
+        tracking_mouse_ = TrackMouseEvent(&track) != FALSE;
+      }
+      POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      CControlUI* control = FindControl(pt);
+      // While a button is held, only the pressed control can be hot.
+      if (pushed_ != nullptr && control != pushed_) control = nullptr;
+      SetHot(control);
+      return false;
+    }
+    case WM_MOUSELEAVE:
+      tracking_mouse_ = false;
+      if (pushed_ == nullptr) SetHot(nullptr);
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      CControlUI* control = FindControl(pt);
+      if (control == nullptr) return false;
+      ::SetFocus(hwnd_);
+      SetCapture(hwnd_);
+      pushed_ = control;
+      SetHot(control);
+      if (control->IsFocusable()) {
+        show_focus_ = false;
+        SetFocus(control);
+      }
+      TEventUI event;
+      event.type = UiEvent::kButtonDown;
+      event.pt = pt;
+      control->DoEvent(event);
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      if (pushed_ == nullptr) return false;
+      CControlUI* control = pushed_;
+      pushed_ = nullptr;
+      ReleaseCapture();
+      TEventUI event;
+      event.type = UiEvent::kButtonUp;
+      event.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      control->DoEvent(event);
+      return true;
+    }
+    case WM_CAPTURECHANGED:
+      if (pushed_ != nullptr && reinterpret_cast<HWND>(lparam) != hwnd_) {
+        CControlUI* control = pushed_;
+        pushed_ = nullptr;
+        TEventUI event;
+        event.type = UiEvent::kButtonUp;
+        event.pt = POINT{-100000, -100000};  // released elsewhere: no click
+        control->DoEvent(event);
+      }
+      return false;
+    case WM_KEYDOWN:
+      if (wparam == VK_TAB) {
+        MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+        return true;
+      }
+      if (focus_ != nullptr) {
+        TEventUI event;
+        event.type = UiEvent::kKeyDown;
+        event.key = wparam;
+        focus_->DoEvent(event);
+      }
+      return false;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (focus_ != nullptr) focus_->Invalidate();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void CPaintManagerUI::MessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    try {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    } catch (...) {
+      // A handler's exception ends that message only; the window goes on.
+    }
+  }
+}

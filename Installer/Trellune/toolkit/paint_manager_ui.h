@@ -1,0 +1,124 @@
+// One per window: owns the window's control tree, lays it out and paints it
+// double-buffered, turns mouse and keyboard messages into control events,
+// finds controls by name and delivers their notifications. Resources (files,
+// fonts, pictures) are not its business: see CResourceSource and
+// CResourceManager. Used on the UI thread only.
+#ifndef TRELLUNE_TOOLKIT_PAINT_MANAGER_UI_H_
+#define TRELLUNE_TOOLKIT_PAINT_MANAGER_UI_H_
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "toolkit/ui_interfaces.h"
+
+class CControlUI;
+
+class CPaintManagerUI {
+ public:
+  CPaintManagerUI();
+  // Destroys the control tree.
+  ~CPaintManagerUI();
+  CPaintManagerUI(const CPaintManagerUI&) = delete;
+  CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+  // Binds the manager to the window it paints. May stay unbound (no
+  // painting, no input) when a control tree is used without a window.
+  void Init(HWND hwnd);
+  HWND GetPaintWindow() const { return hwnd_; }
+
+  // Takes ownership of |root| as the window's control tree (an earlier tree
+  // is destroyed), joins every control to this manager, which runs their
+  // one-time initialisation, and sizes the window to the declared size when
+  // there is one. Returns false for a null root.
+  bool AttachDialog(CControlUI* root);
+  CControlUI* GetRoot() const { return root_; }
+
+  // The control named |name| anywhere in the tree (also controls added
+  // after AttachDialog), or null. With several of one name, the first that
+  // joined is found.
+  CControlUI* FindControl(const std::wstring& name) const;
+  // The control at client point |pt| that takes mouse input, or null.
+  CControlUI* FindControl(POINT pt);
+
+  // Bookkeeping for controls joining or leaving the tree.
+  void RegisterName(CControlUI* control);
+  void UnregisterName(CControlUI* control, const std::wstring& name);
+  // Forgets |control| everywhere (it is about to be destroyed).
+  void ReapControl(CControlUI* control);
+
+  void AddNotifier(INotifyUI* notifier);
+  bool RemoveNotifier(INotifyUI* notifier);
+  void AddMessageFilter(IMessageFilterUI* filter);
+  bool RemoveMessageFilter(IMessageFilterUI* filter);
+  void SetTextProvider(IQueryControlText* provider) { text_provider_ = provider; }
+  IQueryControlText* GetTextProvider() const { return text_provider_; }
+
+  // Delivers a notification from |sender| to every registered notifier, in
+  // registration order, synchronously. A notifier removed by an earlier one
+  // during the delivery is skipped.
+  void SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wparam = 0, LPARAM lparam = 0);
+
+  void Invalidate(const RECT& rect);
+  // Lays the tree out again before the next paint.
+  void NeedUpdate();
+  // Lays the tree out now if that was asked for (hit tests need it).
+  void UpdateLayout();
+
+  CControlUI* GetFocus() const { return focus_; }
+  // Gives |control| the keyboard focus (null: nobody has it).
+  void SetFocus(CControlUI* control);
+  // Moves the focus to the next (or previous) focusable, visible, enabled
+  // control in tree order, wrapping around. Returns false when there is none.
+  bool MoveFocus(bool forward);
+  // True once the keyboard moved the focus; a mouse click hides the
+  // focus outline again.
+  bool IsShowingFocus() const { return show_focus_; }
+
+  // Window attributes from a layout's root element: "size" (client size)
+  // and "caption" (left, top, right insets and height of the title area
+  // that drags the window). Returns false for an unknown name.
+  bool SetWindowAttribute(const std::wstring& name, const std::wstring& value);
+  SIZE GetInitSize() const { return init_size_; }
+  const RECT& GetCaptionRect() const { return caption_; }
+  // Whether client point |pt| lies in the title area and not on a control
+  // that reacts to the mouse.
+  bool IsCaptionPoint(POINT pt);
+
+  // Runs the message filters, in order, until one handles the message.
+  bool PreMessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
+  // Painting and input. Returns true when the message was consumed.
+  bool MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
+
+  // The UI thread's message loop; returns at WM_QUIT.
+  static void MessageLoop();
+
+ private:
+  void Paint();
+  void SetHot(CControlUI* control);
+  void DropOffscreen();
+
+  HWND hwnd_ = nullptr;
+  CControlUI* root_ = nullptr;
+  std::map<std::wstring, CControlUI*> names_;
+  std::vector<INotifyUI*> notifiers_;
+  std::vector<IMessageFilterUI*> filters_;
+  IQueryControlText* text_provider_ = nullptr;
+  CControlUI* hot_ = nullptr;
+  CControlUI* pushed_ = nullptr;
+  CControlUI* focus_ = nullptr;
+  bool show_focus_ = false;
+  bool need_update_ = true;
+  bool tracking_mouse_ = false;
+  SIZE init_size_ = {};
+  RECT caption_ = {};
+  // Off-screen bitmap the tree paints into before one blit to the window.
+  HDC offscreen_dc_ = nullptr;
+  HBITMAP offscreen_bitmap_ = nullptr;
+  HGDIOBJ offscreen_old_ = nullptr;
+  SIZE offscreen_size_ = {};
+};
+
+#endif  // TRELLUNE_TOOLKIT_PAINT_MANAGER_UI_H_

@@ -1,0 +1,162 @@
+#include "toolkit/render_engine.h"
+
+#include <algorithm>
+
+#include "toolkit/resource_manager.h"
+
+namespace {
+
+Gdiplus::Color ToColor(uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
+
+// A closed outline of |r| with corners of |radius|.
+void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float radius) {
+  float d = std::min({radius * 2, r.Width, r.Height});
+  path.AddArc(r.X, r.Y, d, d, 180, 90);
+  path.AddArc(r.X + r.Width - d, r.Y, d, d, 270, 90);
+  path.AddArc(r.X + r.Width - d, r.Y + r.Height - d, d, d, 0, 90);
+  path.AddArc(r.X, r.Y + r.Height - d, d, d, 90, 90);
+  path.CloseFigure();
+}
+
+Gdiplus::RectF ToRectF(const RECT& r) {
+  return Gdiplus::RectF(static_cast<float>(r.left), static_cast<float>(r.top),
+                        static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top));
+}
+
+}  // namespace
+
+void CRenderEngine::FillRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int round) {
+  if ((argb >> 24) == 0 || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  Gdiplus::SolidBrush brush(ToColor(argb));
+  if (round <= 0) {
+    g.FillRectangle(&brush, ToRectF(rect));
+    return;
+  }
+  Gdiplus::GraphicsPath path;
+  AddRoundRect(path, ToRectF(rect), static_cast<float>(round));
+  Gdiplus::SmoothingMode old = g.GetSmoothingMode();
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  g.FillPath(&brush, &path);
+  g.SetSmoothingMode(old);
+}
+
+void CRenderEngine::DrawBorder(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int width,
+                               int round) {
+  if ((argb >> 24) == 0 || width <= 0) return;
+  Gdiplus::Pen pen(ToColor(argb), static_cast<float>(width));
+  float inset = width / 2.0f;
+  Gdiplus::RectF r = ToRectF(rect);
+  r.X += inset;
+  r.Y += inset;
+  r.Width -= width;
+  r.Height -= width;
+  if (r.Width <= 0 || r.Height <= 0) return;
+  if (round <= 0) {
+    g.DrawRectangle(&pen, r);
+    return;
+  }
+  Gdiplus::GraphicsPath path;
+  AddRoundRect(path, r, static_cast<float>(round));
+  Gdiplus::SmoothingMode old = g.GetSmoothingMode();
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  g.DrawPath(&pen, &path);
+  g.SetSmoothingMode(old);
+}
+
+bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& image) {
+  if (image.empty()) return false;
+  toolkit::ImageSpec spec;
+  if (!toolkit::ParseImageSpec(image, &spec)) return false;
+  return DrawImage(g, rect, spec);
+}
+
+bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
+                              const toolkit::ImageSpec& spec) {
+  Gdiplus::Bitmap* picture = CResourceManager::GetInstance()->GetImage(spec.file);
+  if (picture == nullptr) return false;
+  RECT src = {0, 0, static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())};
+  if (spec.has_source) {
+    src.left = std::max<LONG>(src.left, spec.source.left);
+    src.top = std::max<LONG>(src.top, spec.source.top);
+    src.right = std::min<LONG>(src.right, spec.source.right);
+    src.bottom = std::min<LONG>(src.bottom, spec.source.bottom);
+  }
+  RECT dst = rect;
+  if (spec.has_dest) {
+    dst = RECT{rect.left + spec.dest.left, rect.top + spec.dest.top, rect.left + spec.dest.right,
+               rect.top + spec.dest.bottom};
+  }
+  if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left ||
+      dst.bottom <= dst.top)
+    return false;
+
+  // Nine cells: corner sizes are kept, edges stretch along one axis, the
+  // middle along both. Without corners this is one plain stretch.
+  const RECT& c = spec.corner;
+  const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
+  const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
+  const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
+  const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+  Gdiplus::ImageAttributes attributes;
+  attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+  g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      int sw = sx[col + 1] - sx[col];
+      int sh = sy[row + 1] - sy[row];
+      int dw = dx[col + 1] - dx[col];
+      int dh = dy[row + 1] - dy[row];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      g.DrawImage(picture, Gdiplus::Rect(dx[col], dy[row], dw, dh), sx[col], sy[row], sw, sh,
+                  Gdiplus::UnitPixel, &attributes);
+    }
+  }
+  return true;
+}
+
+void CRenderEngine::DrawText(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& text,
+                             uint32_t argb, int font_id, UINT style) {
+  if (text.empty() || (argb >> 24) == 0) return;
+  Gdiplus::Font* font = CResourceManager::GetInstance()->GetFont(font_id);
+  if (font == nullptr) return;
+  Gdiplus::StringFormat format;
+  format.SetAlignment((style & DT_CENTER)  ? Gdiplus::StringAlignmentCenter
+                      : (style & DT_RIGHT) ? Gdiplus::StringAlignmentFar
+                                           : Gdiplus::StringAlignmentNear);
+  format.SetLineAlignment((style & DT_VCENTER)  ? Gdiplus::StringAlignmentCenter
+                          : (style & DT_BOTTOM) ? Gdiplus::StringAlignmentFar
+                                                : Gdiplus::StringAlignmentNear);
+  INT flags = 0;
+  if (!(style & DT_WORDBREAK)) flags |= Gdiplus::StringFormatFlagsNoWrap;
+  format.SetFormatFlags(flags);
+  if (style & DT_END_ELLIPSIS) format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+  Gdiplus::SolidBrush brush(ToColor(argb));
+  g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, ToRectF(rect), &format, &brush);
+}
+
+void CRenderEngine::DrawCheckMark(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb) {
+  float w = static_cast<float>(rect.right - rect.left);
+  float h = static_cast<float>(rect.bottom - rect.top);
+  Gdiplus::PointF points[3] = {
+      Gdiplus::PointF(rect.left + w * 0.22f, rect.top + h * 0.52f),
+      Gdiplus::PointF(rect.left + w * 0.42f, rect.top + h * 0.72f),
+      Gdiplus::PointF(rect.left + w * 0.78f, rect.top + h * 0.30f),
+  };
+  Gdiplus::Pen pen(ToColor(argb), std::max(1.5f, w / 8));
+  pen.SetLineJoin(Gdiplus::LineJoinRound);
+  pen.SetStartCap(Gdiplus::LineCapRound);
+  pen.SetEndCap(Gdiplus::LineCapRound);
+  Gdiplus::SmoothingMode old = g.GetSmoothingMode();
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  g.DrawLines(&pen, points, 3);
+  g.SetSmoothingMode(old);
+}
+
+void CRenderEngine::DrawFocusRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb) {
+  Gdiplus::Pen pen(ToColor(argb), 1.0f);
+  pen.SetDashStyle(Gdiplus::DashStyleDot);
+  g.DrawRectangle(&pen, Gdiplus::RectF(rect.left + 2.5f, rect.top + 2.5f,
+                                       rect.right - rect.left - 5.0f, rect.bottom - rect.top - 5.0f));
+}

@@ -1,0 +1,48 @@
+// Drawing primitives the controls paint with, all through GDI+ on the paint
+// manager's off-screen bitmap: filled and outlined (optionally rounded)
+// rectangles, pictures with alpha and nine-grid scaling, and anti-aliased
+// text in the skin's fonts.
+#ifndef TRELLUNE_TOOLKIT_RENDER_ENGINE_H_
+#define TRELLUNE_TOOLKIT_RENDER_ENGINE_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/attribute_parser.h"
+#include "toolkit/gdiplus_include.h"
+
+class CRenderEngine {
+ public:
+  // Fills |rect| with |argb|; |round| > 0 rounds the corners with that
+  // radius. A fully transparent colour draws nothing.
+  static void FillRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int round = 0);
+
+  // Outlines the inside of |rect| with a |width| pixel line.
+  static void DrawBorder(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int width,
+                         int round = 0);
+
+  // Draws the picture that |spec| describes into |rect| (or into spec.dest
+  // inside it). Corners in spec.corner keep their size; the middle parts
+  // stretch. Returns false when the picture cannot be had.
+  static bool DrawImage(Gdiplus::Graphics& g, const RECT& rect, const toolkit::ImageSpec& spec);
+
+  // Same, from an attribute value; an empty value draws nothing (false).
+  static bool DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& image);
+
+  // Draws |text| in |rect| with the skin font |font_id| (-1: default) and
+  // colour |argb|. |style| takes DT_LEFT/DT_CENTER/DT_RIGHT,
+  // DT_TOP/DT_VCENTER/DT_BOTTOM, DT_SINGLELINE or DT_WORDBREAK and
+  // DT_END_ELLIPSIS.
+  static void DrawText(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& text,
+                       uint32_t argb, int font_id, UINT style);
+
+  // A check mark inside |rect|, as the check box draws it without pictures.
+  static void DrawCheckMark(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb);
+
+  // Dotted keyboard-focus outline just inside |rect|.
+  static void DrawFocusRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb);
+};
+
+#endif  // TRELLUNE_TOOLKIT_RENDER_ENGINE_H_

@@ -1,0 +1,144 @@
+#include "toolkit/resource_manager.h"
+
+#include <shlwapi.h>
+
+#include "toolkit/resource_source.h"
+
+namespace toolkit {
+
+bool EnsureGdiplus() {
+  static const bool started = [] {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+  }();
+  return started;
+}
+
+}  // namespace toolkit
+
+namespace {
+
+// Decodes |bytes| and copies the picture into a premultiplied 32-bit bitmap,
+// so that the stream can go at once and painting needs no conversion.
+std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const std::string& bytes) {
+  if (bytes.empty() || !toolkit::EnsureGdiplus()) return nullptr;
+  IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                      static_cast<UINT>(bytes.size()));
+  if (stream == nullptr) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+  std::unique_ptr<Gdiplus::Bitmap> copy;
+  if (decoded && decoded->GetLastStatus() == Gdiplus::Ok && decoded->GetWidth() > 0 &&
+      decoded->GetHeight() > 0) {
+    const INT width = static_cast<INT>(decoded->GetWidth());
+    const INT height = static_cast<INT>(decoded->GetHeight());
+    copy = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+    Gdiplus::Graphics graphics(copy.get());
+    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    if (copy->GetLastStatus() != Gdiplus::Ok ||
+        graphics.DrawImage(decoded.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, width, height,
+                           Gdiplus::UnitPixel) != Gdiplus::Ok) {
+      copy.reset();
+    }
+  }
+  decoded.reset();
+  stream->Release();
+  return copy;
+}
+
+}  // namespace
+
+CResourceManager* CResourceManager::GetInstance() {
+  static CResourceManager* instance = new CResourceManager();  // kept for the run
+  return instance;
+}
+
+CResourceManager::CResourceManager() = default;
+CResourceManager::~CResourceManager() = default;
+
+bool CResourceManager::LoadResource(const std::wstring& file) {
+  std::string xml;
+  if (!CResourceSource::ReadFile(file, &xml)) return false;
+  toolkit::ResourceList list;
+  if (!toolkit::ParseResourceList(xml, &list)) return false;
+  AddResources(list);
+  return true;
+}
+
+void CResourceManager::AddResources(const toolkit::ResourceList& list) {
+  for (const toolkit::FontSpec& spec : list.fonts) {
+    font_specs_[spec.id] = spec;
+    fonts_.erase(spec.id);
+    if (spec.is_default || default_font_id_ < 0) default_font_id_ = spec.id;
+  }
+  for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
+  for (const std::wstring& file : list.images) GetImage(file);
+}
+
+Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& spec) {
+  if (!toolkit::EnsureGdiplus()) return nullptr;
+  // Built from a LOGFONT on the screen DC so that the system's font
+  // substitution applies to the face name, as it does for GDI text.
+  LOGFONTW logfont = {};
+  logfont.lfHeight = -spec.size;
+  logfont.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  logfont.lfItalic = spec.italic ? TRUE : FALSE;
+  logfont.lfUnderline = spec.underline ? TRUE : FALSE;
+  logfont.lfCharSet = DEFAULT_CHARSET;
+  logfont.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpynW(logfont.lfFaceName, spec.face.c_str(), LF_FACESIZE);
+  HDC screen = GetDC(nullptr);
+  auto font = std::make_unique<Gdiplus::Font>(screen, &logfont);
+  ReleaseDC(nullptr, screen);
+  if (font->GetLastStatus() != Gdiplus::Ok || !font->IsAvailable()) {
+    INT style = (spec.bold ? Gdiplus::FontStyleBold : 0) | (spec.italic ? Gdiplus::FontStyleItalic : 0) |
+                (spec.underline ? Gdiplus::FontStyleUnderline : 0);
+    font = std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(),
+                                           static_cast<Gdiplus::REAL>(spec.size), style,
+                                           Gdiplus::UnitPixel);
+    if (font->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  }
+  Gdiplus::Font* raw = font.get();
+  fonts_[spec.id] = std::move(font);
+  return raw;
+}
+
+Gdiplus::Font* CResourceManager::GetFont(int id) {
+  auto spec = font_specs_.find(id);
+  if (spec == font_specs_.end()) spec = font_specs_.find(default_font_id_);
+  if (spec != font_specs_.end()) {
+    auto made = fonts_.find(spec->first);
+    if (made != fonts_.end()) return made->second.get();
+    if (Gdiplus::Font* font = MakeFont(spec->second)) return font;
+  }
+  if (!builtin_font_ && toolkit::EnsureGdiplus()) {
+    builtin_font_ = std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(), 12.0f,
+                                                    Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  }
+  return builtin_font_.get();
+}
+
+Gdiplus::Bitmap* CResourceManager::GetImage(const std::wstring& file) {
+  auto found = images_.find(file);
+  if (found != images_.end()) return found->second.get();
+  std::string bytes;
+  std::unique_ptr<Gdiplus::Bitmap> picture;
+  if (CResourceSource::ReadFile(file, &bytes)) picture = DecodePicture(bytes);
+  // A miss is kept too, so that a missing picture is not read at every paint.
+  Gdiplus::Bitmap* raw = picture.get();
+  images_[file] = std::move(picture);
+  return raw;
+}
+
+const std::wstring* CResourceManager::GetDefaultAttributes(const std::wstring& control_class) const {
+  auto found = defaults_.find(control_class);
+  return found == defaults_.end() ? nullptr : &found->second;
+}
+
+void CResourceManager::Reset() {
+  font_specs_.clear();
+  fonts_.clear();
+  default_font_id_ = -1;
+  images_.clear();
+  defaults_.clear();
+}

@@ -1,0 +1,57 @@
+// Process-wide fonts, pictures and per-class default attributes of the skin,
+// built from the resource list "res.xml" and from the files the layouts name.
+// Used on the UI thread only.
+#ifndef TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
+#define TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "toolkit/gdiplus_include.h"
+#include "toolkit/resource_list.h"
+
+class CResourceManager {
+ public:
+  // The one instance; created on first use and kept for the whole run.
+  static CResourceManager* GetInstance();
+
+  // Reads the resource list |file| from the current resource source and
+  // takes its fonts, pictures and defaults (added to what is there). Returns
+  // false, changing nothing, when the file is missing or not well-formed; the
+  // toolkit then runs with its built-in font and no defaults.
+  bool LoadResource(const std::wstring& file);
+
+  // Takes the entries of an already parsed list.
+  void AddResources(const toolkit::ResourceList& list);
+
+  // The font with |id|, or the default font for an unknown id or -1. Never
+  // null: without any font in the list a built-in face is used. Owned here.
+  Gdiplus::Font* GetFont(int id);
+
+  // The picture in resource file |file|, decoded once and kept. Null when
+  // the file is missing or no picture GDI+ can decode. Owned here.
+  Gdiplus::Bitmap* GetImage(const std::wstring& file);
+
+  // The default attribute list of control class |control_class|, or null.
+  const std::wstring* GetDefaultAttributes(const std::wstring& control_class) const;
+
+  // Forgets every font, picture and default (a new skin is about to load).
+  void Reset();
+
+ private:
+  CResourceManager();
+  ~CResourceManager();
+  Gdiplus::Font* MakeFont(const toolkit::FontSpec& spec);
+
+  std::map<int, toolkit::FontSpec> font_specs_;
+  std::map<int, std::unique_ptr<Gdiplus::Font>> fonts_;
+  int default_font_id_ = -1;
+  std::unique_ptr<Gdiplus::Font> builtin_font_;
+  std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> images_;
+  std::map<std::wstring, std::wstring> defaults_;
+};
+
+#endif  // TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
