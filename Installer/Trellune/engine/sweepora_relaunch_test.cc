@@ -136,4 +136,30 @@ TEST(SweeporaRelaunchTest, PathWithBlanksStartsOnlyTheCompanion) {
   DeleteFileW(decoy.c_str());
 }
 
+// The shipped program is a GUI program whose manifest asks for administrator
+// rights and common controls 6.
+TEST(SweeporaBinaryTest, GuiProgramWithElevationManifest) {
+  HMODULE image = LoadLibraryExW(SweeporaPath().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, image);
+  HRSRC resource = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(nullptr, resource);
+  HGLOBAL loaded = LoadResource(image, resource);
+  ASSERT_NE(nullptr, loaded);
+  const std::string manifest(static_cast<const char*>(LockResource(loaded)),
+                             SizeofResource(image, resource));
+  FreeLibrary(image);
+  EXPECT_NE(std::string::npos, manifest.find("level=\"requireAdministrator\""));
+  EXPECT_NE(std::string::npos, manifest.find("name=\"Microsoft.Windows.Common-Controls\""));
+  EXPECT_NE(std::string::npos, manifest.find("version=\"6.0.0.0\""));
+
+  const std::string file = ReadFileBytes(SweeporaPath());
+  ASSERT_GT(file.size(), sizeof(IMAGE_DOS_HEADER));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
+  ASSERT_LT(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32), file.size());
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + dos->e_lfanew);
+  EXPECT_EQ(IMAGE_FILE_MACHINE_I386, nt->FileHeader.Machine);
+  EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, nt->OptionalHeader.Subsystem);
+}
+
 }  // namespace
