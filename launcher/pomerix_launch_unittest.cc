@@ -1,0 +1,365 @@
+// Runs the real Pomerix.exe in a fresh folder, with a stand-in main library
+// placed beside it or in version folders, and checks from outside what it did:
+// what the library recorded, what debug.log holds and the exit code.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::wstring TestsFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring file(path, length);
+  return file.substr(0, file.rfind(L'\\'));
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr,
+                      nullptr);
+  return out;
+}
+
+Lines ReadLines(const std::wstring& path) {
+  Lines lines;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lines;
+  std::string text;
+  char buffer[8192];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) text.append(buffer, read);
+  CloseHandle(file);
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start) + "<no line feed>");
+  return lines;
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD written;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folder + L"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+void SetRootValue(HKEY root, const wchar_t* name, const wchar_t* value) {
+  if (!value) {
+    RegDeleteValueW(root, name);
+    return;
+  }
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(root, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                          static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t))));
+}
+
+void ClearVersionValues() {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    RegDeleteValueW(root, L"pv");
+    RegDeleteValueW(root, L"opv");
+  }
+}
+
+enum class Library { kFull, kNoEntry, kNoRelaunch };
+
+const wchar_t* LibraryFile(Library library) {
+  switch (library) {
+    case Library::kNoEntry: return L"test_main_library_no_entry.dll";
+    case Library::kNoRelaunch: return L"test_main_library_no_relaunch.dll";
+    default: return L"test_main_library.dll";
+  }
+}
+
+constexpr char kRelaunchMissing[] =
+    "Could not find exported function RelaunchChromeBrowserWithNewCommandLineIfNeeded";
+
+// A folder of its own per run, holding the installation folder ("install")
+// and the library's record; removed afterwards.
+class PomerixLaunchTest : public testing::Test {
+ protected:
+  void SetUp() override { MakeInstallation(false); }
+
+  void TearDown() override {
+    ClearVersionValues();
+    SetEnvironmentVariableW(L"RECOVER_VERSION", nullptr);
+    SetEnvironmentVariableW(L"POMERIX_TEST_RECORD", nullptr);
+    RemoveTree(root_);
+  }
+
+  // (Re)makes the installation, under the Program Files folder when asked.
+  void MakeInstallation(bool under_program_files) {
+    if (!root_.empty()) RemoveTree(root_);
+    wchar_t base[MAX_PATH];
+    if (under_program_files) {
+      ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, base));
+    } else {
+      DWORD length = GetTempPathW(MAX_PATH, base);
+      ASSERT_GT(length, 0u);
+      base[length - 1] = L'\0';  // no trailing separator
+    }
+    root_ = std::wstring(base) + L"\\pomerix-launch-" + std::to_wstring(GetCurrentProcessId());
+    RemoveTree(root_);
+    install_ = root_ + L"\\install";
+    ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(install_.c_str(), nullptr));
+    const std::wstring tests = TestsFolder();
+    ASSERT_TRUE(CopyFileW((tests + L"\\" + POMERIX_EXE_FROM_TESTS).c_str(), Exe().c_str(), FALSE))
+        << "Pomerix.exe is not built";
+    record_ = root_ + L"\\record.txt";
+    SetEnvironmentVariableW(L"POMERIX_TEST_RECORD", record_.c_str());
+    ClearVersionValues();
+  }
+
+  std::wstring Exe() const { return install_ + L"\\Pomerix.exe"; }
+  std::wstring Log() const { return install_ + L"\\debug.log"; }
+
+  // Copies a stand-in as Framework.dll into `folder` under the installation
+  // ("" for beside the executable).
+  void PlaceLibrary(Library library, const std::wstring& folder) {
+    std::wstring target = install_;
+    if (!folder.empty()) {
+      target += L"\\" + folder;
+      CreateDirectoryW(target.c_str(), nullptr);
+    }
+    ASSERT_TRUE(CopyFileW((TestsFolder() + L"\\" + LibraryFile(library)).c_str(),
+                          (target + L"\\Framework.dll").c_str(), FALSE));
+  }
+
+  PROCESS_INFORMATION Start(const std::wstring& arguments) {
+    std::wstring command_line = L"\"" + Exe() + L"\"";
+    if (!arguments.empty()) command_line += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    // Started from elsewhere: the launcher must not rely on its start folder.
+    EXPECT_TRUE(CreateProcessW(Exe().c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               root_.c_str(), &startup, &process));
+    return process;
+  }
+
+  DWORD Finish(const PROCESS_INFORMATION& process) {
+    DWORD exit_code = 12345;
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000));
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return exit_code;
+  }
+
+  DWORD Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
+
+  // The messages of debug.log, each line checked for the launcher's format.
+  Lines LogMessages() {
+    static const std::regex kLine(R"(\[\d{4}/\d{6}:ERROR:main_loader\.cc\(\d+\)\] (.*))");
+    Lines messages;
+    for (const std::string& line : ReadLines(Log())) {
+      std::smatch match;
+      EXPECT_TRUE(std::regex_match(line, match, kLine)) << line;
+      messages.push_back(match.size() > 1 ? match[1].str() : line);
+    }
+    return messages;
+  }
+
+  std::wstring root_;
+  std::wstring install_;
+  std::wstring record_;
+};
+
+struct LaunchCase {
+  const char* name;
+  std::vector<std::pair<Library, std::wstring>> libraries;  // (stand-in, folder)
+  std::wstring arguments;
+  const wchar_t* environment_version;  // null: unset
+  const wchar_t* user_pv;
+  const wchar_t* user_opv;
+  const wchar_t* machine_pv;
+  bool staged_update;                  // "<install>Pomerix.exe" exists
+  bool under_program_files;
+  const wchar_t* loaded_from;          // null: nothing loaded; "": beside
+  Library loaded_library;
+  Lines log;                           // "{install}" stands for the folder
+};
+
+std::string Substitute(std::string text, const std::string& install) {
+  size_t at = text.find("{install}");
+  if (at != std::string::npos) text.replace(at, 9, install);
+  return text;
+}
+
+class PomerixLaunchCaseTest : public PomerixLaunchTest,
+                              public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(PomerixLaunchCaseTest, LoadsAndEntersAsExpected) {
+  const LaunchCase& c = GetParam();
+  if (c.under_program_files) MakeInstallation(true);
+  for (const auto& [library, folder] : c.libraries) PlaceLibrary(library, folder);
+  SetEnvironmentVariableW(L"RECOVER_VERSION", c.environment_version);
+  SetRootValue(HKEY_CURRENT_USER, L"pv", c.user_pv);
+  SetRootValue(HKEY_CURRENT_USER, L"opv", c.user_opv);
+  SetRootValue(HKEY_LOCAL_MACHINE, L"pv", c.machine_pv);
+  if (c.staged_update) WriteText(install_ + L"Pomerix.exe", "staged");
+
+  EXPECT_EQ(0u, Run(c.arguments));
+
+  Lines expected_record;
+  if (c.loaded_from) {
+    std::wstring folder = install_;
+    if (*c.loaded_from) folder += std::wstring(L"\\") + c.loaded_from;
+    // The version published is the folder's name; empty beside the executable.
+    std::string version = Narrow(c.loaded_from);
+    if (c.loaded_library != Library::kNoEntry) {
+      expected_record = {"call=entry",
+                         "instance=launcher",
+                         "module=" + Narrow(folder) + "\\Framework.dll",
+                         "cwd=" + Narrow(folder),
+                         "recover_version=set:" + version,
+                         "com=initialised"};
+    }
+    if (c.loaded_library != Library::kNoRelaunch) expected_record.push_back("call=relaunch");
+  }
+  EXPECT_EQ(expected_record, ReadLines(record_));
+
+  Lines expected_log;
+  for (const std::string& message : c.log) expected_log.push_back(Substitute(message, Narrow(install_)));
+  EXPECT_EQ(expected_log, LogMessages());
+}
+
+const std::wstring k127(127, L'x');
+const std::wstring k128(128, L'x');
+
+const LaunchCase kCases[] = {
+    {"BesideWinsAndPublishesEmptyVersion", {{Library::kFull, L""}, {Library::kFull, L"1.2"}},
+     L"--recover-version=1.2", L"3.4", L"1.2", nullptr, nullptr, false, false, L"", Library::kFull, {}},
+    {"SwitchNamesVersionFolder", {{Library::kFull, L"1.2"}}, L"--recover-version=1.2", nullptr, nullptr,
+     nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
+    {"SwitchWithSlashAndCapitals", {{Library::kFull, L"1.2"}}, L"/RECOVER-VERSION=1.2", nullptr, nullptr,
+     nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
+    {"SwitchLastValueWins", {{Library::kFull, L"1.2"}, {Library::kFull, L"9.9"}},
+     L"-Recover-Version=9.9 --recover-version=1.2", nullptr, nullptr, nullptr, nullptr, false, false,
+     L"1.2", Library::kFull, {}},
+    {"SwitchWinsOverEnvironmentAndRegistry", {{Library::kFull, L"1.2"}, {Library::kFull, L"3.4"}},
+     L"--recover-version=1.2", L"3.4", L"3.4", nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
+    {"InvalidSwitchEndsTheSearch", {{Library::kFull, L"1.2"}}, L"--recover-version=abc", L"1.2", L"1.2",
+     nullptr, nullptr, false, false, nullptr, Library::kFull,
+     {"Invalid command line version: abc", kRelaunchMissing}},
+    {"EmptySwitchIsInvalid", {{Library::kFull, L"1.2"}}, L"--recover-version", L"1.2", nullptr, nullptr,
+     nullptr, false, false, nullptr, Library::kFull, {"Invalid command line version: ", kRelaunchMissing}},
+    {"SwitchWithParentFolderIsInvalid", {}, L"--recover-version=..\\..", nullptr, nullptr, nullptr, nullptr,
+     false, false, nullptr, Library::kFull, {"Invalid command line version: ..\\..", kRelaunchMissing}},
+    {"SwitchAfterTerminatorIsNoSwitch", {{Library::kFull, L"1.2"}}, L"-- --recover-version=9.9", L"1.2",
+     nullptr, nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
+    {"EnvironmentNamesVersionFolder", {{Library::kFull, L"2.0.7.1651"}}, L"", L"2.0.7.1651", nullptr,
+     nullptr, nullptr, false, false, L"2.0.7.1651", Library::kFull, {}},
+    {"InvalidEnvironmentFallsToRegistry", {{Library::kFull, L"1.2"}}, L"", L"1..2", L"1.2", nullptr,
+     nullptr, false, false, L"1.2", Library::kFull, {"Invalid environment version: 1..2"}},
+    {"Environment127CharactersIsRead", {}, L"", k127.c_str(), nullptr, nullptr, nullptr, false, false,
+     nullptr, Library::kFull,
+     {"Invalid environment version: " + std::string(127, 'x'), "Could not get QuorvelMain DLL version.",
+      kRelaunchMissing}},
+    {"Environment128CharactersIsNotSet", {}, L"", k128.c_str(), nullptr, nullptr, nullptr, false, false,
+     nullptr, Library::kFull, {"Could not get QuorvelMain DLL version.", kRelaunchMissing}},
+    {"VersionFolderWithoutLibrary", {{Library::kFull, L"1.2"}}, L"", L"5.6", nullptr, nullptr, nullptr,
+     false, false, nullptr, Library::kFull,
+     {"Failed to load RecoverMain DLL from {install}\\5.6\\Framework.dll", kRelaunchMissing}},
+    {"NoVersionAnywhere", {}, L"", nullptr, nullptr, nullptr, nullptr, false, false, nullptr,
+     Library::kFull, {"Could not get QuorvelMain DLL version.", kRelaunchMissing}},
+    {"PerUserInstallReadsCurrentUser", {{Library::kFull, L"3.0"}, {Library::kFull, L"4.0"}}, L"", nullptr,
+     L"3.0", nullptr, L"4.0", false, false, L"3.0", Library::kFull, {}},
+    {"ProgramFilesInstallReadsLocalMachine", {{Library::kFull, L"3.0"}, {Library::kFull, L"4.0"}}, L"",
+     nullptr, L"3.0", nullptr, L"4.0", false, true, L"4.0", Library::kFull, {}},
+    {"RegistryVersionLeavingInstallationIsRefused", {}, L"", nullptr, L"..\\evil", nullptr, nullptr, false,
+     false, nullptr, Library::kFull, {"Invalid registry version: ..\\evil", kRelaunchMissing}},
+    {"RegistryAbsolutePathIsRefused", {}, L"", nullptr, L"C:\\windows", nullptr, nullptr, false, false,
+     nullptr, Library::kFull, {"Invalid registry version: C:\\windows", kRelaunchMissing}},
+    {"StagedUpdatePrefersOldVersion", {{Library::kFull, L"1.0"}, {Library::kFull, L"2.0"}}, L"", nullptr,
+     L"1.0", L"2.0", nullptr, true, false, L"2.0", Library::kFull, {}},
+    {"WithoutStagedUpdateCurrentVersion", {{Library::kFull, L"1.0"}, {Library::kFull, L"2.0"}}, L"",
+     nullptr, L"1.0", L"2.0", nullptr, false, false, L"1.0", Library::kFull, {}},
+    {"StagedUpdateWithoutOldVersionReadsCurrent", {{Library::kFull, L"1.0"}}, L"", nullptr, L"1.0",
+     nullptr, nullptr, true, false, L"1.0", Library::kFull, {}},
+    {"LibraryWithoutEntryStillRelaunches", {{Library::kNoEntry, L""}}, L"", nullptr, nullptr, nullptr,
+     nullptr, false, false, L"", Library::kNoEntry, {}},
+    {"LibraryWithoutRelaunchExport", {{Library::kNoRelaunch, L""}}, L"", nullptr, nullptr, nullptr,
+     nullptr, false, false, L"", Library::kNoRelaunch, {kRelaunchMissing}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PomerixLaunchCaseTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
+
+TEST_F(PomerixLaunchTest, LogIsAppendedAcrossRuns) {
+  WriteText(Log(), "earlier line\n");
+  EXPECT_EQ(0u, Run(L"--recover-version=abc"));
+  EXPECT_EQ(0u, Run(L"--recover-version=def"));
+  Lines lines = ReadLines(Log());
+  ASSERT_EQ(5u, lines.size());
+  EXPECT_EQ("earlier line", lines[0]);
+  EXPECT_NE(std::string::npos, lines[1].find("] Invalid command line version: abc"));
+  EXPECT_NE(std::string::npos, lines[3].find("] Invalid command line version: def"));
+}
+
+TEST_F(PomerixLaunchTest, ConcurrentLaunchersNeverMixLines) {
+  WriteText(Log(), "earlier line\n");
+  constexpr int kLaunchers = 6;
+  constexpr size_t kValueChars = 8000;
+  std::vector<PROCESS_INFORMATION> processes;
+  for (int i = 0; i < kLaunchers; ++i)
+    processes.push_back(Start(L"--recover-version=" + std::wstring(kValueChars, static_cast<wchar_t>(L'a' + i))));
+  for (const PROCESS_INFORMATION& process : processes) EXPECT_EQ(0u, Finish(process));
+
+  Lines lines = ReadLines(Log());
+  ASSERT_EQ(1u + 2 * kLaunchers, lines.size());
+  EXPECT_EQ("earlier line", lines[0]);
+  std::string seen;
+  int relaunch_lines = 0;
+  const std::string kInvalid = "] Invalid command line version: ";
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].find(std::string("] ") + kRelaunchMissing) != std::string::npos &&
+        lines[i].size() < 200) {
+      ++relaunch_lines;
+      continue;
+    }
+    size_t at = lines[i].find(kInvalid);
+    ASSERT_NE(std::string::npos, at) << lines[i].substr(0, 200);
+    std::string value = lines[i].substr(at + kInvalid.size());
+    ASSERT_EQ(kValueChars, value.size());
+    EXPECT_EQ(std::string::npos, value.find_first_not_of(value[0]));
+    seen.push_back(value[0]);
+  }
+  EXPECT_EQ(kLaunchers, relaunch_lines);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ("abcdef", seen);
+}
+
+}  // namespace
