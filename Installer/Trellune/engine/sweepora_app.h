@@ -28,8 +28,9 @@ class CSweeporaApp {
   // Script member: the uninstall script (std::shared_ptr<CTidovanScript>,
   // built with &SettingsStore::Instance()) is added here with its component.
 
-  // LoadSkin: the skin loader fills skin_archive() and registers it with the
-  // toolkit; it is added here with the wizard.
+  // Deciphers the skin archive into skin_archive() and makes it the toolkit's
+  // resource source. Defined with the skin loader (wizard/skin_loader.cc).
+  void LoadSkin();
 
   const std::shared_ptr<CQidGlobal>& identity() const { return identity_; }
   // The deciphered skin archive; empty until the skin is loaded, never written
