@@ -1,0 +1,181 @@
+#include "engine/install_folder_guard.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/process_launch.h"
+#include "engine/testing/removal_test_support.h"
+
+namespace {
+
+using removal_testing::MakeFolders;
+using removal_testing::PathExists;
+using removal_testing::ScratchFolder;
+using removal_testing::WriteTestFile;
+using Verdict = InstallFolderVerdict;
+
+ProtectedFolders SampleFolders() {
+  ProtectedFolders folders;
+  folders.windows = L"C:\\Windows";
+  folders.profile_roots = {L"C:\\Users\\"};
+  folders.exact = {
+      L"C:\\Program Files",           L"C:\\Program Files (x86)",
+      L"C:\\ProgramData",             L"C:\\Users\\ann\\Desktop",
+      L"C:\\Users\\ann\\Documents",   L"C:\\Users\\ann\\AppData\\Local",
+      L"C:\\Users\\ann\\AppData\\Roaming",
+      L"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+      L"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+      L"D:\\Profiles\\ann",
+  };
+  return folders;
+}
+
+TEST(InstallFolderGuardTest, ClassifiesFolders) {
+  struct Case {
+    const wchar_t* path;
+    Verdict verdict;
+  } cases[] = {
+      {L"", Verdict::kEmpty},
+      {L"Pomerix", Verdict::kRelative},
+      {L"C:Pomerix", Verdict::kRelative},
+      {L"\\Pomerix", Verdict::kRelative},
+      {L"C:\\Program Files\\Pomerix\\..\\..", Verdict::kRelative},
+      {L"C:\\Program Files\\.", Verdict::kRelative},
+      {L"C:\\Program Files\\Pomerix. ", Verdict::kRelative},
+      {L"C:\\", Verdict::kRoot},
+      {L"c:/", Verdict::kRoot},
+      {L"C:\\\\", Verdict::kRoot},
+      {L"\\\\?\\D:\\", Verdict::kRoot},
+      {L"\\\\server", Verdict::kRoot},
+      {L"\\\\server\\share", Verdict::kRoot},
+      {L"\\\\server\\share\\", Verdict::kRoot},
+      {L"\\\\?\\UNC\\server\\share", Verdict::kRoot},
+      {L"C:\\Windows", Verdict::kWindowsFolder},
+      {L"c:\\WINDOWS\\", Verdict::kWindowsFolder},
+      {L"C:\\Windows\\System32\\Pomerix", Verdict::kWindowsFolder},
+      {L"\\\\?\\C:\\Windows\\Temp", Verdict::kWindowsFolder},
+      {L"C:/Windows/SysWOW64", Verdict::kWindowsFolder},
+      {L"C:\\Users", Verdict::kUserProfile},
+      {L"C:\\Users\\ann", Verdict::kUserProfile},
+      {L"C:\\users\\Public\\", Verdict::kUserProfile},
+      {L"C:\\Program Files", Verdict::kProtected},
+      {L"C:\\PROGRAM FILES\\", Verdict::kProtected},
+      {L"C:\\Program Files (x86)", Verdict::kProtected},
+      {L"C:\\ProgramData", Verdict::kProtected},
+      {L"C:\\Users\\ann\\Desktop", Verdict::kProtected},
+      {L"C:\\Users\\ann\\Documents\\", Verdict::kProtected},
+      {L"C:\\Users\\ann\\AppData\\Local", Verdict::kProtected},
+      {L"C:\\Users\\ann\\AppData\\Roaming", Verdict::kProtected},
+      {L"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+       Verdict::kProtected},
+      {L"D:\\Profiles\\ann", Verdict::kProtected},
+      {L"C:\\Program Files\\Pomerix", Verdict::kAccepted},
+      {L"C:\\Program Files (x86)\\Pomerix\\", Verdict::kAccepted},
+      {L"C:\\Users\\ann\\AppData\\Local\\Pomerix", Verdict::kAccepted},
+      {L"C:\\Users\\ann\\Desktop\\Pomerix", Verdict::kAccepted},
+      {L"C:\\WindowsApps\\Pomerix", Verdict::kAccepted},
+      {L"C:\\Windows.old2\\Pomerix", Verdict::kAccepted},
+      {L"D:\\Pomerix", Verdict::kAccepted},
+      {L"\\\\server\\share\\Pomerix", Verdict::kAccepted},
+      {L"\\\\?\\C:\\Program Files\\Pomerix", Verdict::kAccepted},
+  };
+  const ProtectedFolders folders = SampleFolders();
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.verdict), static_cast<int>(ClassifyInstallFolder(c.path, folders)))
+        << c.path;
+  }
+}
+
+TEST(InstallFolderGuardTest, SameOrInsideFolder) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* folder;
+    bool inside;
+  } cases[] = {
+      {L"C:\\A\\B\\x.exe", L"C:\\a\\b", true},
+      {L"C:\\A\\B", L"C:\\a\\b\\", true},
+      {L"C:\\A\\B2\\x.exe", L"C:\\a\\b", false},
+      {L"C:\\A", L"C:\\a\\b", false},
+      {L"\\\\?\\C:\\a\\b\\c", L"C:\\a", true},
+      {L"C:\\a", L"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.inside, IsSameOrInsideFolder(c.path, c.folder)) << c.path << " in " << c.folder;
+}
+
+TEST(InstallFolderGuardTest, CanonicalFormIsFullLongAndWithoutTrailingSeparator) {
+  ScratchFolder scratch;
+  const std::wstring folder = scratch.Child(L"Long Folder Name");
+  ASSERT_TRUE(MakeFolders(folder + L"\\sub"));
+  EXPECT_EQ(folder, CanonicalizeFolderPath(folder + L"\\sub\\..\\"));
+  EXPECT_EQ(folder, CanonicalizeFolderPath(folder + L"/./"));
+  wchar_t short_form[MAX_PATH] = {};
+  if (::GetShortPathNameW(folder.c_str(), short_form, MAX_PATH) &&
+      std::wstring(short_form) != folder) {
+    EXPECT_EQ(folder, CanonicalizeFolderPath(short_form));
+  }
+  EXPECT_EQ(L"C:\\", CanonicalizeFolderPath(L"C:\\"));
+  EXPECT_EQ(L"", CanonicalizeFolderPath(L""));
+}
+
+// The folders of the running system are refused in whatever spelling the
+// settings file uses.
+TEST(InstallFolderGuardTest, RefusesThisSystemsFolders) {
+  const ProtectedFolders folders = LookUpProtectedFolders();
+  ASSERT_FALSE(folders.windows.empty());
+  const int kShellFolders[] = {
+      CSIDL_WINDOWS,       CSIDL_SYSTEM,        CSIDL_PROGRAM_FILES, CSIDL_COMMON_APPDATA,
+      CSIDL_PROFILE,       CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL,   CSIDL_LOCAL_APPDATA,
+      CSIDL_APPDATA,       CSIDL_STARTMENU,     CSIDL_PROGRAMS,      CSIDL_COMMON_PROGRAMS,
+  };
+  for (int csidl : kShellFolders) {
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, path))) << csidl;
+    std::wstring spelled = std::wstring(path) + L"\\";
+    EXPECT_NE(static_cast<int>(Verdict::kAccepted),
+              static_cast<int>(ClassifyInstallFolder(CanonicalizeFolderPath(spelled), folders)))
+        << path;
+    EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(spelled))) << path;
+  }
+  EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(L"C:\\")));
+}
+
+TEST(InstallFolderGuardTest, AcceptsOnlyAFolderHoldingTheProductOrTheUninstaller) {
+  ScratchFolder scratch;
+  const std::wstring empty = scratch.Child(L"empty");
+  const std::wstring product = scratch.Child(L"product");
+  const std::wstring decoy = scratch.Child(L"decoy");
+  ASSERT_TRUE(MakeFolders(empty));
+  ASSERT_TRUE(MakeFolders(product));
+  ASSERT_TRUE(MakeFolders(decoy + L"\\Pomerix.exe"));  // A folder, not the program.
+  ASSERT_TRUE(WriteTestFile(product + L"\\Pomerix.exe"));
+
+  EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(empty)));
+  EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(decoy)));
+  EXPECT_TRUE(IsRemovableInstallFolder(CanonicalizeFolderPath(product)));
+  // This test program plays the running uninstaller.
+  EXPECT_TRUE(IsRemovableInstallFolder(CanonicalizeFolderPath(GetModuleFolder())));
+}
+
+TEST(InstallFolderGuardTest, RemoveInstallFolderRemovesOnlyAcceptedFolders) {
+  ScratchFolder scratch;
+  const std::wstring stranger = scratch.Child(L"stranger");
+  const std::wstring product = scratch.Child(L"product");
+  ASSERT_TRUE(MakeFolders(stranger + L"\\docs"));
+  ASSERT_TRUE(WriteTestFile(stranger + L"\\docs\\letter.txt"));
+  ASSERT_TRUE(MakeFolders(product + L"\\skin"));
+  ASSERT_TRUE(WriteTestFile(product + L"\\Pomerix.exe"));
+  ASSERT_TRUE(WriteTestFile(product + L"\\skin\\main.xml"));
+
+  EXPECT_FALSE(RemoveInstallFolder(stranger + L"\\"));
+  EXPECT_FALSE(RemoveInstallFolder(L""));
+  EXPECT_TRUE(RemoveInstallFolder(product + L"\\skin\\..\\"));
+
+  EXPECT_TRUE(PathExists(stranger + L"\\docs\\letter.txt"));
+  EXPECT_FALSE(PathExists(product));
+}
+
+}  // namespace

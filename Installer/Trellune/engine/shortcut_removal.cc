@@ -1,0 +1,113 @@
+#include "engine/shortcut_removal.h"
+
+#include <shlobj.h>
+
+#include <utility>
+
+#include "engine/file_removal.h"
+#include "engine/process_launch.h"
+#include "engine/settings_store.h"
+
+const wchar_t kProductDisplayName[] = L"Velarind";
+
+namespace {
+
+const wchar_t kShortcutExtension[] = L".lnk";
+const wchar_t kQuickLaunchSubPath[] = L"\\Microsoft\\Internet Explorer\\Quick Launch";
+const wchar_t kUnregisterProgram[] = L"regsvr32.exe";
+
+// The product's plug-in files, relative to the install folder. It has none.
+const std::vector<std::wstring>& ProductPluginNames() {
+  static const std::vector<std::wstring> names;
+  return names;
+}
+
+// The shell folder |csidl| without creating it; empty when the look-up fails.
+std::wstring LookUpShellFolder(int csidl) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!::SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE))
+    return std::wstring();
+  return folder;
+}
+
+bool FileExists(const std::wstring& path) {
+  return ::GetFileAttributesW(ToWin32LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+ShortcutRemover::ShortcutRemover(std::wstring display_name)
+    : display_name_(std::move(display_name)) {}
+
+void ShortcutRemover::RemoveAll() const {
+  RemoveProgramMenuFolder(CSIDL_PROGRAMS);
+  RemoveProgramMenuFolder(CSIDL_COMMON_PROGRAMS);
+  RemoveShortcut(CSIDL_DESKTOPDIRECTORY, nullptr);
+  RemoveShortcut(CSIDL_COMMON_DESKTOPDIRECTORY, nullptr);
+  RemoveShortcut(CSIDL_STARTMENU, nullptr);
+  // A shortcut directly in the common program menu is the product's; one
+  // directly in the user's program menu is left alone.
+  RemoveShortcut(CSIDL_COMMON_PROGRAMS, nullptr);
+  RemoveShortcut(CSIDL_APPDATA, kQuickLaunchSubPath);
+}
+
+void ShortcutRemover::RemoveProgramMenuFolder(int csidl) const {
+  std::wstring menu = LookUpShellFolder(csidl);
+  if (menu.empty())
+    return;
+  std::wstring folder = menu + L"\\" + display_name_ + L"\\";
+  RemoveFolderTree(folder);
+  // Once more, in case the tree removal left the folder to the restart while
+  // it can go now; the result does not matter.
+  ::RemoveDirectoryW(ToWin32LongPath(folder).c_str());
+}
+
+void ShortcutRemover::RemoveShortcut(int csidl, const wchar_t* sub_path) const {
+  std::wstring folder = LookUpShellFolder(csidl);
+  if (folder.empty())
+    return;
+  if (sub_path)
+    folder += sub_path;  // Built whole, whatever its length.
+  DeleteFileOrSchedule(folder + L"\\" + display_name_ + kShortcutExtension);
+}
+
+bool RemoveShortcuts() {
+  ShortcutRemover(kProductDisplayName).RemoveAll();
+  return true;
+}
+
+bool UnregisterPlugins(const std::wstring& install_folder) {
+  UnregisterPluginFiles(install_folder, ProductPluginNames());
+  return true;
+}
+
+void UnregisterPluginFiles(const std::wstring& install_folder,
+                           const std::vector<std::wstring>& names) {
+  for (const std::wstring& name : names) {
+    std::wstring path = JoinPath(install_folder, name);
+    if (FileExists(path))
+      UnregisterPlugin(path);
+  }
+}
+
+DWORD UnregisterPlugin(const std::wstring& plugin_path) {
+  return UnregisterPluginWith(LookUpShellFolder(CSIDL_SYSTEM), plugin_path);
+}
+
+DWORD UnregisterPluginWith(const std::wstring& system_folder, const std::wstring& plugin_path) {
+  if (system_folder.empty())
+    return ERROR_FILE_NOT_FOUND;  // No system folder, no regsvr32.
+  std::wstring program = system_folder;
+  if (program.back() != L'\\')
+    program.push_back(L'\\');
+  program += kUnregisterProgram;
+  if (!FileExists(program))
+    return ERROR_FILE_NOT_FOUND;
+  // Hidden, and "/s" keeps regsvr32 from showing its own result box; nobody
+  // waits for it or reads its exit code.
+  return LaunchProcess(program, BuildUnregisterArguments(plugin_path).c_str(), false);
+}
+
+std::wstring BuildUnregisterArguments(const std::wstring& plugin_path) {
+  return L"/s /u \"" + plugin_path + L"\"";
+}

@@ -1,0 +1,62 @@
+// Removing the product's shortcuts and program-menu folders, and
+// unregistering its COM plug-in files.
+#ifndef TRELLUNE_ENGINE_SHORTCUT_REMOVAL_H_
+#define TRELLUNE_ENGINE_SHORTCUT_REMOVAL_H_
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The name every shortcut ("<name>.lnk") and program-menu folder of the
+// product carries.
+extern const wchar_t kProductDisplayName[];  // "Velarind"
+
+// Finds the product's shortcuts by name only, in every place the product puts
+// them, for the current user and for all users.
+class ShortcutRemover {
+ public:
+  explicit ShortcutRemover(std::wstring display_name);
+
+  // Cleans, in this order: the program-menu folder "<name>" with its whole
+  // content in the user's and in all users' program menu; the shortcut
+  // "<name>.lnk" on the user's and all users' desktop, in the user's start
+  // menu, directly in all users' program menu and in the user's quick launch
+  // folder. A place whose shell folder cannot be looked up is skipped; a
+  // shortcut that cannot be deleted goes through ScheduleRemoval.
+  void RemoveAll() const;
+
+ private:
+  void RemoveProgramMenuFolder(int csidl) const;
+  void RemoveShortcut(int csidl, const wchar_t* sub_path) const;
+
+  std::wstring display_name_;
+};
+
+// Runs ShortcutRemover for the product's display name. Always returns true.
+bool RemoveShortcuts();
+
+// Unregisters each of the product's plug-in files that exists in
+// |install_folder| (ending in "\"). The product ships no plug-ins, so this
+// does nothing but is kept for when it does. Always returns true.
+bool UnregisterPlugins(const std::wstring& install_folder);
+
+// Unregisters the plug-ins |names| (relative to |install_folder|, joined with
+// JoinPath) that exist.
+void UnregisterPluginFiles(const std::wstring& install_folder,
+                           const std::vector<std::wstring>& names);
+
+// Starts "regsvr32.exe" of the system folder hidden, silently unregistering
+// |plugin_path|, and does not wait for it. Returns the LaunchProcess result,
+// or ERROR_FILE_NOT_FOUND when the system folder has no regsvr32 (then
+// nothing is started).
+DWORD UnregisterPlugin(const std::wstring& plugin_path);
+
+// UnregisterPlugin with the regsvr32 of |system_folder| instead of the
+// system's own (tests put a recording stand-in there).
+DWORD UnregisterPluginWith(const std::wstring& system_folder, const std::wstring& plugin_path);
+
+// The arguments regsvr32 gets: "/s /u " and |plugin_path| in double quotes.
+std::wstring BuildUnregisterArguments(const std::wstring& plugin_path);
+
+#endif  // TRELLUNE_ENGINE_SHORTCUT_REMOVAL_H_

@@ -1,0 +1,160 @@
+#include "engine/shortcut_removal.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/testing/removal_test_support.h"
+
+namespace {
+
+using removal_testing::HelperProgram;
+using removal_testing::MakeFolders;
+using removal_testing::PathExists;
+using removal_testing::ScratchFolder;
+using removal_testing::WriteTestFile;
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (!::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE))
+    return std::wstring();
+  return path;
+}
+
+const wchar_t kUserShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+// In the test prefix the user's desktop is a link to the host's home folder;
+// the test points it at a throwaway folder instead, and back afterwards.
+class DesktopRedirect {
+ public:
+  explicit DesktopRedirect(const std::wstring& folder) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_READ | KEY_WRITE, &key) !=
+        ERROR_SUCCESS)
+      return;
+    wchar_t old_value[1024] = {};
+    DWORD size = sizeof(old_value) - sizeof(wchar_t);
+    DWORD type = 0;
+    had_value_ = ::RegQueryValueExW(key, L"Desktop", nullptr, &type,
+                                    reinterpret_cast<BYTE*>(old_value), &size) == ERROR_SUCCESS;
+    old_type_ = type;
+    old_value_ = old_value;
+    ::RegSetValueExW(key, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+  ~DesktopRedirect() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_WRITE, &key) !=
+        ERROR_SUCCESS)
+      return;
+    if (had_value_) {
+      ::RegSetValueExW(key, L"Desktop", 0, old_type_,
+                       reinterpret_cast<const BYTE*>(old_value_.c_str()),
+                       static_cast<DWORD>((old_value_.size() + 1) * sizeof(wchar_t)));
+    } else {
+      ::RegDeleteValueW(key, L"Desktop");
+    }
+    ::RegCloseKey(key);
+  }
+
+ private:
+  bool had_value_ = false;
+  DWORD old_type_ = REG_EXPAND_SZ;
+  std::wstring old_value_;
+};
+
+// Every place is cleaned for the user and for all users; the program-menu
+// folder goes with all its content; other shortcuts stay, and so does a
+// product shortcut lying directly in the user's program menu.
+TEST(ShortcutRemovalTest, CleansAllSevenPlaces) {
+  ScratchFolder scratch;
+  const std::wstring desktop = scratch.Child(L"Desktop");
+  ASSERT_TRUE(MakeFolders(desktop));
+  DesktopRedirect redirect(desktop);
+  ASSERT_EQ(desktop, ShellFolder(CSIDL_DESKTOPDIRECTORY));
+
+  const std::wstring quick_launch =
+      ShellFolder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch";
+  ASSERT_TRUE(MakeFolders(quick_launch));
+  const std::wstring shortcut_places[] = {
+      desktop, ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY), ShellFolder(CSIDL_STARTMENU),
+      ShellFolder(CSIDL_COMMON_PROGRAMS), quick_launch,
+  };
+  for (const std::wstring& place : shortcut_places) {
+    ASSERT_TRUE(MakeFolders(place));
+    ASSERT_TRUE(WriteTestFile(place + L"\\Velarind.lnk")) << place;
+  }
+  ASSERT_TRUE(WriteTestFile(desktop + L"\\Other.lnk"));
+  const std::wstring user_menu = ShellFolder(CSIDL_PROGRAMS);
+  const std::wstring common_menu = ShellFolder(CSIDL_COMMON_PROGRAMS);
+  for (const std::wstring& menu : {user_menu, common_menu}) {
+    ASSERT_TRUE(MakeFolders(menu + L"\\Velarind\\Tools"));
+    ASSERT_TRUE(WriteTestFile(menu + L"\\Velarind\\Velarind.lnk"));
+    ASSERT_TRUE(WriteTestFile(menu + L"\\Velarind\\Uninstall Velarind.lnk"));
+    ASSERT_TRUE(WriteTestFile(menu + L"\\Velarind\\Tools\\Help.url"));
+  }
+  const std::wstring user_menu_shortcut = user_menu + L"\\Velarind.lnk";
+  ASSERT_TRUE(WriteTestFile(user_menu_shortcut));
+
+  EXPECT_TRUE(RemoveShortcuts());
+
+  for (const std::wstring& place : shortcut_places)
+    EXPECT_FALSE(PathExists(place + L"\\Velarind.lnk")) << place;
+  EXPECT_FALSE(PathExists(user_menu + L"\\Velarind"));
+  EXPECT_FALSE(PathExists(common_menu + L"\\Velarind"));
+  EXPECT_TRUE(PathExists(desktop + L"\\Other.lnk"));
+  EXPECT_TRUE(PathExists(user_menu_shortcut));
+  ::DeleteFileW(user_menu_shortcut.c_str());
+}
+
+// The text of |path| once the program writing it has made it.
+std::string ReadWhenPresent(const std::wstring& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // The writer opens the file without sharing; it can be read once closed.
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char buffer[4096];
+      DWORD read = 0;
+      ::ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+      ::CloseHandle(file);
+      return std::string(buffer, read);
+    }
+    ::Sleep(100);
+  }
+  return std::string();
+}
+
+// regsvr32 is started hidden, silent, for unregistration, with the plug-in
+// path quoted, and the step does not wait for it.
+TEST(PluginUnregistrationTest, StartsRegsvr32HiddenWithTheQuotedPath) {
+  ScratchFolder scratch;
+  const std::wstring system = scratch.Child(L"system32");
+  ASSERT_TRUE(MakeFolders(system));
+  const std::wstring regsvr32 = system + L"\\regsvr32.exe";
+  ASSERT_TRUE(::CopyFileW(HelperProgram(L"removal_recording_regsvr32.exe").c_str(),
+                          regsvr32.c_str(), FALSE));
+  const std::wstring plugin = scratch.Child(L"Program Files\\Velarind\\plug in.dll");
+
+  EXPECT_EQ(0u, UnregisterPluginWith(system + L"\\", plugin));
+
+  std::string record = ReadWhenPresent(regsvr32 + L".record");
+  std::wstring expected_command = L"\"" + regsvr32 + L"\" /s /u \"" + plugin + L"\"";
+  EXPECT_EQ(std::string(expected_command.begin(), expected_command.end()) + "\nshow=0\n", record);
+}
+
+TEST(PluginUnregistrationTest, MissingRegsvr32StartsNothing) {
+  ScratchFolder scratch;
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND),
+            UnregisterPluginWith(scratch.path(), scratch.Child(L"plugin.dll")));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), UnregisterPluginWith(L"", L"C:\\p.dll"));
+  EXPECT_EQ(L"/s /u \"C:\\Program Files\\Velarind\\a b.dll\"",
+            BuildUnregisterArguments(L"C:\\Program Files\\Velarind\\a b.dll"));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Stand-in for the system's regsvr32 in the plug-in tests: placed as
+// "regsvr32.exe" in a test system folder, it writes its command line and the
+// show state it was started with to "<own path>.record" (UTF-8, two lines)
+// and exits with 0, registering nothing.
+#include <windows.h>
+
+#include <string>
+
+int wmain() {
+  wchar_t path[MAX_PATH * 4] = {};
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  if (length == 0 || length >= MAX_PATH * 4)
+    return 1;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  GetStartupInfoW(&startup);
+  int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
+  std::wstring record = std::wstring(GetCommandLineW()) + L"\nshow=" + std::to_wstring(show) + L"\n";
+
+  int size = WideCharToMultiByte(CP_UTF8, 0, record.c_str(), static_cast<int>(record.size()),
+                                 nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, record.c_str(), static_cast<int>(record.size()), &text[0], size,
+                      nullptr, nullptr);
+  HANDLE file = CreateFileW((std::wstring(path) + L".record").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return 1;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return 0;
+}
