@@ -22,7 +22,6 @@ class LinqoraServiceManager : public iMobileDeviceManager {
   class DeviceEventDelegate : public CLinqoraManager::DeviceEventCallback {
    public:
     explicit DeviceEventDelegate(LinqoraServiceManager* owner);
-    virtual ~DeviceEventDelegate() = default;
 
     // Makes or refreshes the device's record, then tells the listener.
     void OnDeviceArrived(CLinqoraDevice* device) override;

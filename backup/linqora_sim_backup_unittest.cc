@@ -152,10 +152,13 @@ TEST_F(SimulatedBackupTest, ScriptedDevicesComeAndGo) {
 // only touches records between their connected and disconnected calls, as the
 // contract asks of a caller.
 TEST_F(SimulatedBackupTest, StressOfArrivalsAndDepartures) {
-  constexpr size_t kRounds = 5000;  // two devices arrive and leave per round
-  SetVariable("LINQORA_SIM_DEVICES", "2");
-  SetVariable("LINQORA_SIM_FLAG22", "0,1");
-  SetVariable("LINQORA_SIM_SCRIPT", "+0 +1 -0 -1");
+  // Eight devices, arriving in one order and leaving in another, so the map
+  // keeps rebalancing under the reader.
+  constexpr size_t kDevices = 8;
+  constexpr size_t kRounds = 1250;
+  SetVariable("LINQORA_SIM_DEVICES", std::to_string(kDevices).c_str());
+  SetVariable("LINQORA_SIM_FLAG22", "0,1,0");
+  SetVariable("LINQORA_SIM_SCRIPT", "+* -3 -0 -7 -1 -5 -2 -6 -4");
   SetVariable("LINQORA_SIM_REPEAT", std::to_string(kRounds).c_str());
 
   std::mutex live_lock;
@@ -179,6 +182,7 @@ TEST_F(SimulatedBackupTest, StressOfArrivalsAndDepartures) {
         for (DeviceRecord* record : live) {
           if (manager_->GetDeviceRecord(record->device) != record)
             ++wrong;
+          // Device 1 alone has the flag set.
           const int expected = record->device_id == "00008110-001A35E20C3A8001" ? -1 : 0;
           if (manager_->QueryDeviceFlag(record) != expected)
             ++wrong;
@@ -190,11 +194,11 @@ TEST_F(SimulatedBackupTest, StressOfArrivalsAndDepartures) {
   });
 
   manager_->StartListening(&listener_);
-  const bool finished = listener_.WaitForDisconnected(2 * kRounds, 240000);
+  const bool finished = listener_.WaitForDisconnected(kDevices * kRounds, 240000);
   done.store(true);
   reader.join();
   ASSERT_TRUE(finished);
-  EXPECT_EQ(2 * kRounds, listener_.connected.size());
+  EXPECT_EQ(kDevices * kRounds, listener_.connected.size());
   EXPECT_EQ(0u, wrong);
   EXPECT_GT(queries, 0u);
   EXPECT_EQ(0u, manager_->RecordCount());
