@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -329,13 +330,31 @@ TEST_F(PomerixLaunchTest, LogIsAppendedAcrossRuns) {
   EXPECT_NE(std::string::npos, lines[3].find("] Invalid command line version: def"));
 }
 
-TEST_F(PomerixLaunchTest, ConcurrentLaunchersNeverMixLines) {
+// Several launchers share one log: each takes the named mutex around its
+// write. While the test holds that mutex the launchers must wait; once it is
+// released every line arrives whole.
+TEST_F(PomerixLaunchTest, ConcurrentLaunchersTakeTurnsOnTheLog) {
   WriteText(Log(), "earlier line\n");
+  std::wstring lock_name = Log();
+  for (wchar_t& c : lock_name) {
+    if (c == L'\\') c = L'/';
+  }
+  lock_name = L"Global\\" + lock_name;
+  HANDLE lock = CreateMutexW(nullptr, TRUE, lock_name.c_str());
+  ASSERT_NE(nullptr, lock);
+
   constexpr int kLaunchers = 6;
   constexpr size_t kValueChars = 8000;
   std::vector<PROCESS_INFORMATION> processes;
   for (int i = 0; i < kLaunchers; ++i)
     processes.push_back(Start(L"--recover-version=" + std::wstring(kValueChars, static_cast<wchar_t>(L'a' + i))));
+  // Long enough for every launcher to reach its first log line.
+  Sleep(3000);
+  for (const PROCESS_INFORMATION& process : processes)
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process.hProcess, 0)) << "did not wait";
+  EXPECT_EQ(Lines({"earlier line"}), ReadLines(Log()));
+  ReleaseMutex(lock);
+  CloseHandle(lock);
   for (const PROCESS_INFORMATION& process : processes) EXPECT_EQ(0u, Finish(process));
 
   Lines lines = ReadLines(Log());
