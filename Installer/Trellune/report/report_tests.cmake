@@ -48,11 +48,12 @@ if(SWEEPORA_REPORTS_TO_LOCAL_RECEIVER)
 }
 ]=] _content @ONLY)
   file(GENERATE OUTPUT "${_info}" CONTENT "${_content}")
-  foreach(case delivery default_channel untrusted stalled trace receiver)
+  foreach(case delivery default_channel untrusted stalled trace receiver builtin)
     add_test(NAME report_e2e.${case}
              COMMAND "${SWEEPORA_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/testing/report_e2e_test.py"
                      --case ${case} --build-info "${_info}")
-    set_tests_properties(report_e2e.${case} PROPERTIES LABELS "report;e2e" TIMEOUT 240)
+    set_tests_properties(report_e2e.${case} PROPERTIES LABELS "report;e2e" TIMEOUT 240
+                         SKIP_RETURN_CODE 77)
   endforeach()
 else()
   message(STATUS "Uninstall report end-to-end tests skipped: the build does not trust the test CA")

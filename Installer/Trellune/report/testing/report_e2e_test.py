@@ -16,6 +16,9 @@ server got:
   trace            with `debug` the client's trace is on standard output;
                    without it standard output stays empty
   receiver         the receiver itself refuses unsigned or malformed bodies
+  builtin          the process-wide sender reaches a receiver started the way the
+                   demo starts it, on the fixed port of the build's receiver
+                   settings (skipped while that port is taken)
 
 Usage: report_e2e_test.py --case NAME --build-info FILE
 """
@@ -56,12 +59,12 @@ def check(condition, message):
 class Receiver:
     """tools/report_receiver on a free port, with the given certificate."""
 
-    def __init__(self, info, work, cert=None, key=None):
+    def __init__(self, info, work, cert=None, key=None, port=0):
         self.out = os.path.join(work, "reports-%d" % id(self))
         port_file = os.path.join(work, "port-%d" % id(self))
         self.log = open(os.path.join(work, "receiver-%d.log" % id(self)), "w+")
         self.process = subprocess.Popen(
-            [sys.executable, info["receiver"], "--config", info["receiver_config"], "--port", "0",
+            [sys.executable, info["receiver"], "--config", info["receiver_config"], "--port", str(port),
              "--out", self.out, "--port-file", port_file]
             + (["--cert", cert, "--key", key] if cert else []),
             stdout=self.log, stderr=subprocess.STDOUT)
@@ -254,6 +257,29 @@ def case_receiver(info, work):
         receiver.stop()
 
 
+SKIPPED = 77
+
+
+def case_builtin(info, work):
+    with open(info["receiver_config"]) as f:
+        port = json.load(f)["port"]
+    with socket.socket() as probe:
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError:
+            print("port %d is taken (a demo receiver?); skipped" % port)
+            return SKIPPED
+    receiver = Receiver(info, work, port=port)
+    try:
+        _, found = run_probe(info, "send", "--repeat=2")
+        check(found.get("reported") == "1", "sender did not report: %s" % found)
+        reports = receiver.reports()
+        check(len(reports) == 1, "%d reports for one process" % len(reports))
+        check(parse_report(reports[0])["exe"] == "report_probe.exe", "wrong sender")
+    finally:
+        receiver.stop()
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
@@ -266,7 +292,8 @@ def main():
         info = json.load(f)
     with tempfile.TemporaryDirectory(prefix="report-e2e-") as work:
         try:
-            CASES[args.case](info, work)
+            if CASES[args.case](info, work) == SKIPPED:
+                return SKIPPED
         except Failure as failure:
             print("FAILED %s: %s" % (args.case, failure))
             return 1

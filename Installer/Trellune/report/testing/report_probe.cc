@@ -1,10 +1,11 @@
 // A small program for the end-to-end tests of the uninstall report. It runs
 // under Wine against the statistics receiver.
 //
-//   report_probe send --url=URL [--settings=INI] [--repeat=N]
+//   report_probe send [--url=URL] [--settings=INI] [--repeat=N]
 //       loads the install settings (defaults, then the user settings file,
 //       which --settings replaces), and calls the sender N times (default 2)
-//       with the stored channel identity, as the report step does.
+//       with the stored channel identity, as the report step does; without
+//       --url, the process-wide sender and its built-in endpoint.
 //   report_probe post --url=URL [--debug]
 //       posts one report body with CHttpClient::HttpsPost (no CA file), with
 //       tracing when --debug is given.
@@ -52,7 +53,8 @@ int Send(const std::string& url, const std::string& settings, int repeat) {
   CQidGlobal().Load();
   const std::string qid = WideToAnsi(store.Get(kSettingQid));
 
-  CUninstallReporter reporter(url);
+  CUninstallReporter own(url);
+  CUninstallReporter& reporter = url.empty() ? CUninstallReporter::Instance() : own;
   const ULONGLONG start = GetTickCount64();
   for (int i = 0; i < repeat; ++i) reporter.Send(qid);
   std::fprintf(stderr, "reported=%d\nelapsed_ms=%llu\n", reporter.reported() ? 1 : 0,
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "report_probe: unknown argument %s\n", arg.c_str());
     return 2;
   }
-  if (url.empty()) {
+  if (url.empty() && mode != "send") {
     std::fprintf(stderr, "report_probe: --url is required\n");
     return 2;
   }
