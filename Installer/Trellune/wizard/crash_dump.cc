@@ -1,0 +1,51 @@
+#include "wizard/crash_dump.h"
+
+#include <dbghelp.h>
+
+#include <cstdlib>
+
+namespace {
+
+LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+// The thread writing a dump, 0 while none does.
+volatile LONG g_dumping_thread = 0;
+
+void WriteDump(EXCEPTION_POINTERS* pointers) {
+  wchar_t path[MAX_PATH + 8] = {};
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0) return;
+  lstrcatW(path, L".dmp");
+  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  MINIDUMP_EXCEPTION_INFORMATION exception = {};
+  exception.ThreadId = GetCurrentThreadId();
+  exception.ExceptionPointers = pointers;
+  exception.ClientPointers = TRUE;
+  // A failed write leaves a partial file; the process ends all the same.
+  MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithDataSegs,
+                    &exception, nullptr, nullptr);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
+  const LONG self = static_cast<LONG>(GetCurrentThreadId());
+  const LONG owner = InterlockedCompareExchange(&g_dumping_thread, self, 0);
+  if (owner == self) return EXCEPTION_EXECUTE_HANDLER;  // failed inside its own dump
+  if (owner != 0) {
+    // Another thread is writing the dump and ends the process when done;
+    // this thread must neither write over the file nor end it first.
+    for (;;) Sleep(INFINITE);
+  }
+  WriteDump(pointers);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void RestorePreviousCrashFilter() { SetUnhandledExceptionFilter(g_previous_filter); }
+
+void InstallCrashDumpFilter() {
+  g_previous_filter = SetUnhandledExceptionFilter(CrashDumpFilter);
+  std::atexit(RestorePreviousCrashFilter);
+}

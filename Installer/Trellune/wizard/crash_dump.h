@@ -1,0 +1,27 @@
+// The process-wide crash-dump writer: an unhandled exception on any thread
+// writes "<executable path>.dmp" (a minidump with the data sections of all
+// modules) beside the executable, and the process ends without the system's
+// error dialog. The filter is installed during static initialisation (see
+// crash_dump_installer.cc) and the filter it replaced is put back at a
+// normal process exit.
+#ifndef TRELLUNE_WIZARD_CRASH_DUMP_H_
+#define TRELLUNE_WIZARD_CRASH_DUMP_H_
+
+#include <windows.h>
+
+// The unhandled-exception filter. Writes the dump (overwriting an earlier
+// one) and returns EXCEPTION_EXECUTE_HANDLER; a dump that cannot be written
+// is skipped. When two threads fail at once, the first writes the dump and
+// the second waits for the process to end, so that the file holds one
+// complete dump. Never calls the previous filter.
+LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers);
+
+// Installs CrashDumpFilter, keeping the filter it replaces, and registers
+// RestorePreviousCrashFilter to run at normal exit. Meant to run once,
+// before the entry point.
+void InstallCrashDumpFilter();
+
+// Puts back the filter that InstallCrashDumpFilter replaced.
+void RestorePreviousCrashFilter();
+
+#endif  // TRELLUNE_WIZARD_CRASH_DUMP_H_

@@ -1,0 +1,137 @@
+// The crash-dump filter, for real: its installation before the entry point,
+// and dumps written by a probe program that fails on purpose.
+#include "wizard/crash_dump.h"
+
+#include <dbghelp.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::wstring ProbePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"crash_dump_probe.exe";
+}
+
+// Runs the probe with |mode|; returns its exit code and standard output.
+DWORD RunProbe(const wchar_t* mode, std::string* output) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  std::wstring command = L"\"" + ProbePath() + L"\" " + mode;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process = {};
+  BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                &startup, &process);
+  CloseHandle(write_end);
+  EXPECT_TRUE(started);
+  if (!started) {
+    CloseHandle(read_end);
+    return 0xFFFFFFFF;
+  }
+  char chunk[256];
+  DWORD got = 0;
+  while (ReadFile(read_end, chunk, sizeof(chunk), &got, nullptr) && got > 0) output->append(chunk, got);
+  CloseHandle(read_end);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000));
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return code;
+}
+
+std::set<DWORD> ThreadIds(const std::string& output) {
+  std::set<DWORD> ids;
+  std::istringstream lines(output);
+  unsigned long id;
+  while (lines >> id) ids.insert(static_cast<DWORD>(id));
+  return ids;
+}
+
+// The failing thread and exception code recorded in the dump at |path|.
+bool ReadDumpException(const std::wstring& path, DWORD* thread_id, DWORD* code) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  void* view = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+  bool found = false;
+  if (view != nullptr) {
+    MINIDUMP_DIRECTORY* directory = nullptr;
+    void* stream = nullptr;
+    ULONG size = 0;
+    if (memcmp(view, "MDMP", 4) == 0 &&
+        MiniDumpReadDumpStream(view, ExceptionStream, &directory, &stream, &size) &&
+        size >= sizeof(MINIDUMP_EXCEPTION_STREAM)) {
+      auto* exception = static_cast<MINIDUMP_EXCEPTION_STREAM*>(stream);
+      *thread_id = exception->ThreadId;
+      *code = exception->ExceptionRecord.ExceptionCode;
+      found = true;
+    }
+    UnmapViewOfFile(view);
+  }
+  if (mapping != nullptr) CloseHandle(mapping);
+  CloseHandle(file);
+  return found;
+}
+
+class CrashDumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dump_ = ProbePath() + L".dmp";
+    marker_ = ProbePath() + L".previous";
+    DeleteFileW(dump_.c_str());
+    DeleteFileW(marker_.c_str());
+  }
+  std::wstring dump_;
+  std::wstring marker_;
+};
+
+TEST(CrashDumpInstall, FilterIsInPlaceBeforeTheEntryPoint) {
+  LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(nullptr);
+  SetUnhandledExceptionFilter(current);
+  EXPECT_EQ(&CrashDumpFilter, current);
+}
+
+TEST_F(CrashDumpTest, FailureOnSecondThreadWritesDumpNamedAfterExecutable) {
+  std::string output;
+  DWORD exit_code = RunProbe(L"thread", &output);
+  EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), exit_code);
+  std::set<DWORD> ids = ThreadIds(output);
+  ASSERT_EQ(1u, ids.size()) << output;
+  DWORD thread_id = 0, code = 0;
+  ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
+  EXPECT_EQ(*ids.begin(), thread_id);
+  EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), code);
+}
+
+TEST_F(CrashDumpTest, TwoSimultaneousFailuresLeaveOneCompleteDump) {
+  std::string output;
+  DWORD exit_code = RunProbe(L"two", &output);
+  EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), exit_code);
+  std::set<DWORD> ids = ThreadIds(output);
+  ASSERT_EQ(2u, ids.size()) << output;
+  DWORD thread_id = 0, code = 0;
+  ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
+  EXPECT_EQ(1u, ids.count(thread_id));
+}
+
+TEST_F(CrashDumpTest, AfterExitRestoreFailureGoesToPreviousFilter) {
+  std::string output;
+  RunProbe(L"exit", &output);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker_.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dump_.c_str()));
+}
+
+}  // namespace
