@@ -24,9 +24,11 @@ constexpr DWORD kQuietMs = 3000;
 std::wstring SweeporaPath() { return HostPathToWindows(SWEEPORA_EXE_PATH); }
 std::wstring RecorderPath() { return HostPathToWindows(LAUNCH_RECORDER_EXE_PATH); }
 
-// Runs |program| with |arguments| and waits for it; its exit code, or -1 when
-// it did not start or did not end in time.
-long RunAndWait(const std::wstring& program, const std::wstring& arguments) {
+// Starts |program| with |arguments| and waits up to |timeout_ms| for it to
+// end. Returns its exit code; -1 when it did not start or was still running
+// (it is then ended, as a wizard waiting for a user would be).
+long RunAndWait(const std::wstring& program, const std::wstring& arguments,
+                DWORD timeout_ms = kExitTimeoutMs) {
   std::wstring command = L"\"" + program + L"\"";
   if (!arguments.empty())
     command += L" " + arguments;
@@ -40,12 +42,13 @@ long RunAndWait(const std::wstring& program, const std::wstring& arguments) {
   }
   CloseHandle(info.hThread);
   long result = -1;
-  if (WaitForSingleObject(info.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
+  if (WaitForSingleObject(info.hProcess, timeout_ms) == WAIT_OBJECT_0) {
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
     result = static_cast<long>(code);
   } else {
     TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, kExitTimeoutMs);
   }
   CloseHandle(info.hProcess);
   return result;
@@ -96,10 +99,14 @@ TEST(SweeporaRelaunchTest, SwitchDecidesBetweenWizardAndCompanion) {
     SCOPED_TRACE(c.arguments);
     InstallFolder install{ScopedTempFolder(L"sweepora switch")};
     ASSERT_TRUE(install.ready);
-    EXPECT_EQ(0, RunAndWait(install.uninstaller, c.arguments));
     if (c.companion_started) {
+      // Handing over ends this process at once.
+      EXPECT_EQ(0, RunAndWait(install.uninstaller, c.arguments));
       EXPECT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
     } else {
+      // The wizard runs here; with a window it waits for a user, so it is
+      // given a while and then ended. The companion must never start.
+      RunAndWait(install.uninstaller, c.arguments, kQuietMs);
       Sleep(kQuietMs);
       EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(install.record.c_str()));
     }
