@@ -281,8 +281,9 @@ TEST(RemoveFolderTreeTest, LinksAreNeverWalkedInto) {
   ASSERT_TRUE(WriteTestFile(outside + L"\\nested\\sentinel.txt"));
   ASSERT_TRUE(WriteTestFile(root + L"\\Pomerix.exe"));
   const std::wstring link = root + L"\\linked";
-  if (!removal_testing::MakeUnixSymlink("../outside", link))
-    GTEST_SKIP() << "links are made from the Unix side of Wine";
+  if (removal_testing::UnixPathOf(root).empty())
+    GTEST_SKIP() << "links are made from the Unix side, which needs Wine";
+  ASSERT_TRUE(removal_testing::MakeUnixSymlink("../outside", link));
 
   RemoveFolderTree(root + L"\\");
   // The folder given may itself be a link.

@@ -222,8 +222,14 @@ bool MakeUnixSymlink(const std::string& target_text, const std::wstring& link) {
     return false;
   RunAndWait(L"Z:\\bin\\ln -s \"" + Widen(target_text) + L"\" \"" + Widen(unix_link) + L"\"",
              10000);
-  DWORD attributes = ::GetFileAttributesW(link.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  // Wine may report the Unix program's end before its work shows.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return true;
+    ::Sleep(100);
+  }
+  return false;
 }
 
 bool RemoveUnixLink(const std::wstring& link) {
@@ -231,6 +237,8 @@ bool RemoveUnixLink(const std::wstring& link) {
   if (unix_link.empty())
     return false;
   RunAndWait(L"Z:\\bin\\rm -f \"" + Widen(unix_link) + L"\"", 10000);
+  for (int attempt = 0; attempt < 50 && PathExists(link); ++attempt)
+    ::Sleep(100);
   return !PathExists(link);
 }
 
