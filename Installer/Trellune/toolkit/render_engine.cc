@@ -1,6 +1,9 @@
 #include "toolkit/render_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "toolkit/resource_manager.h"
 
@@ -8,14 +11,51 @@ namespace {
 
 Gdiplus::Color ToColor(uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
 
-// A closed outline of |r| with corners of |radius|.
+// A closed outline of |r| with corners of |radius|, as a polygon: each
+// corner is a quarter circle sampled every 10 degrees. Built from points
+// rather than arcs so that every GDI+ implementation fills it alike.
 void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float radius) {
-  float d = std::min({radius * 2, r.Width, r.Height});
-  path.AddArc(r.X, r.Y, d, d, 180, 90);
-  path.AddArc(r.X + r.Width - d, r.Y, d, d, 270, 90);
-  path.AddArc(r.X + r.Width - d, r.Y + r.Height - d, d, d, 0, 90);
-  path.AddArc(r.X, r.Y + r.Height - d, d, d, 90, 90);
-  path.CloseFigure();
+  float rad = std::min({radius, r.Width / 2, r.Height / 2});
+  const float cx[4] = {r.X + rad, r.X + r.Width - rad, r.X + r.Width - rad, r.X + rad};
+  const float cy[4] = {r.Y + rad, r.Y + rad, r.Y + r.Height - rad, r.Y + r.Height - rad};
+  const float start[4] = {180, 270, 0, 90};
+  std::vector<Gdiplus::PointF> points;
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int step = 0; step <= 9; ++step) {
+      float angle = (start[corner] + step * 10) * 3.14159265f / 180;
+      points.emplace_back(cx[corner] + rad * std::cos(angle), cy[corner] + rad * std::sin(angle));
+    }
+  }
+  path.AddPolygon(points.data(), static_cast<INT>(points.size()));
+}
+
+// The part (x, y, width, height) of |picture| scaled to |dw| x |dh| by
+// nearest-neighbour sampling, so nothing outside the part is ever read.
+std::unique_ptr<Gdiplus::Bitmap> ScaleCell(Gdiplus::Bitmap* picture, int x, int y, int width,
+                                           int height, int dw, int dh) {
+  Gdiplus::Rect part(x, y, width, height);
+  Gdiplus::BitmapData source;
+  if (picture->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &source) !=
+      Gdiplus::Ok)
+    return nullptr;
+  auto cell = std::make_unique<Gdiplus::Bitmap>(dw, dh, PixelFormat32bppPARGB);
+  Gdiplus::Rect whole(0, 0, dw, dh);
+  Gdiplus::BitmapData target;
+  bool ok = cell->GetLastStatus() == Gdiplus::Ok &&
+            cell->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &target) ==
+                Gdiplus::Ok;
+  if (ok) {
+    for (int row = 0; row < dh; ++row) {
+      const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source.Scan0) +
+                                                         (row * height / dh) * source.Stride);
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.Scan0) + row * target.Stride);
+      for (int col = 0; col < dw; ++col) out[col] = in[col * width / dw];
+    }
+    cell->UnlockBits(&target);
+  }
+  picture->UnlockBits(&source);
+  if (!ok) return nullptr;
+  return cell;
 }
 
 Gdiplus::RectF ToRectF(const RECT& r) {
@@ -97,10 +137,6 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
   const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
   const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
   const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
-  Gdiplus::ImageAttributes attributes;
-  attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-  g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
-  g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       int sw = sx[col + 1] - sx[col];
@@ -108,8 +144,11 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
       int dw = dx[col + 1] - dx[col];
       int dh = dy[row + 1] - dy[row];
       if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
-      g.DrawImage(picture, Gdiplus::Rect(dx[col], dy[row], dw, dh), sx[col], sy[row], sw, sh,
-                  Gdiplus::UnitPixel, &attributes);
+      // Each cell is scaled here and drawn at its own size: stretched
+      // drawing is where GDI+ implementations place pixels differently, and
+      // neighbouring cells must meet without a seam.
+      std::unique_ptr<Gdiplus::Bitmap> cell = ScaleCell(picture, sx[col], sy[row], sw, sh, dw, dh);
+      if (cell) g.DrawImage(cell.get(), dx[col], dy[row], dw, dh);
     }
   }
   return true;
