@@ -21,12 +21,14 @@ pomerix_ensure_prefix() {
     [ -f "$WINEPREFIX/.pomerix-ready" ] && exit 0
     rm -rf "$WINEPREFIX"
     echo "wine: making a 32-bit test prefix in $WINEPREFIX" >&2
-    wineboot -i >/dev/null 2>&1
+    # fd 9 (the lock) is closed for everything Wine starts: a wineserver or
+    # service process that inherited it would hold the lock for its lifetime.
+    wineboot -i >/dev/null 2>&1 9>&-
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' \
-      /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+      /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 9>&-
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' \
-      /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
-    wineserver -w
+      /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 9>&-
+    wineserver -w 9>&-
     touch "$WINEPREFIX/.pomerix-ready"
   ) 9>"$WINEPREFIX.lock"
 }
@@ -41,7 +43,8 @@ pomerix_ensure_display() {
       flock 9
       if ! xdpyinfo >/dev/null 2>&1; then
         rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-        nohup Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # The server must not inherit the lock's descriptor, or it holds the lock forever.
+        nohup Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 9>&- &
         for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
       fi
     ) 9>"/tmp/pomerix-xvfb-$n.lock"
