@@ -1,0 +1,107 @@
+// The uninstall itself: a fixed sequence of removal steps, each announced to
+// the user with a message and a percentage. Runs on the composer's worker
+// thread, reads its inputs from the settings store and reports through the
+// composer. There is no cancellation: once started it runs to its end, and no
+// step's failure stops it.
+#ifndef TRELLUNE_ENGINE_TIDOVAN_SCRIPT_H_
+#define TRELLUNE_ENGINE_TIDOVAN_SCRIPT_H_
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class CSweeporaComposer;
+class SettingsStore;
+class UninstallLog;
+
+// The work behind the steps, one callable per step plus the pause between
+// them. The defaults (DefaultScriptActions) are the real removal steps and a
+// one-second sleep; tests replace them. Every member must be set.
+struct ScriptActions {
+  std::function<void()> pause;
+  std::function<bool()> end_processes;                                      // step 1
+  std::function<bool(const std::wstring& install_folder)> unregister_plugins;  // step 2
+  std::function<bool()> remove_shortcuts;                                   // step 3
+  std::function<bool()> remove_registry_keys;                               // step 4
+  // Step 5: true when the removal ran, false when the install-folder guard
+  // refused |install_folder| (the refusal is then written to the log).
+  std::function<bool(const std::wstring& install_folder)> remove_install_folder;
+  std::function<bool()> remove_user_data;                                   // step 6
+  std::function<bool()> send_report;                                        // step 7
+};
+
+// EndProductProcesses, UnregisterPlugins, RemoveShortcuts, RemoveRegistryKeys,
+// RemoveInstallFolder, RemoveUserData, the script's SendUninstallReport on
+// the process-wide store, and Sleep(1000).
+ScriptActions DefaultScriptActions();
+
+// One row of the fixed sequence.
+struct ScriptStep {
+  bool pause_before;
+  const wchar_t* message;
+  int percent;
+  bool pause_after;
+};
+
+// Step 0 ("正在检查卸载环境...", 0) is posted before the table; the eight rows
+// follow, numbered 1 to 8 (index 0 to 7). Pure data.
+extern const wchar_t kCheckingMessage[];  // "正在检查卸载环境..."
+constexpr int kScriptStepCount = 8;
+extern const ScriptStep kScriptSteps[kScriptStepCount];
+
+class CTidovanScript {
+ public:
+  // |settings| is not owned and must outlive the script; null makes Run post
+  // the "not started" state and do nothing else. The composer starts empty.
+  explicit CTidovanScript(SettingsStore* settings);
+  // The same with other step actions (tests).
+  CTidovanScript(SettingsStore* settings, ScriptActions actions);
+  ~CTidovanScript();
+  CTidovanScript(const CTidovanScript&) = delete;
+  CTidovanScript& operator=(const CTidovanScript&) = delete;
+
+  // Set by the composer on the worker just before Run; not owned.
+  void set_composer(CSweeporaComposer* composer) { composer_ = composer; }
+  CSweeporaComposer* composer() const { return composer_; }
+
+  // Runs the whole uninstall on the calling (worker) thread and returns true
+  // when the sequence ran to its end (at least eight seconds with the real
+  // pauses). Without settings: posts eStateNotStarted and returns false; no
+  // step runs, no finish is posted. Otherwise posts ("正在检查卸载环境...", 0),
+  // takes the install folder as "InstallPath" plus one "\", runs the rows of
+  // kScriptSteps (pause before, post, action, pause after), then posts the
+  // finish. Reports go through the composer; without one they are only
+  // logged. Each run appends to the uninstall log (see log_path()). A second
+  // Run repeats every step.
+  bool Run();
+
+  // The report step: reads "Qid", converts it with the ANSI code page and
+  // hands it to the process-wide uninstall report sender, waiting for it.
+  // True whatever the sender did.
+  bool SendUninstallReport();
+
+  // True when the last run registered at least one file or folder for
+  // deletion at the next restart (a locked file, the running uninstaller, a
+  // folder that was not empty). Written by the worker during Run; read it
+  // after the finish report (the wizard's finish callback may).
+  bool restart_needed() const { return restart_needed_.load(); }
+
+  // The file each run appends to: "Sweepora-uninstall.log" in the user's
+  // temporary folder unless set_log_path chose another (tests).
+  std::wstring log_path() const;
+  void set_log_path(const std::wstring& path) { log_path_ = path; }
+
+ private:
+  void Report(UninstallLog* log, const std::wstring& message, int percent);
+  // Runs |action|, then writes to |log| every deletion it registered for
+  // restart and remembers that a restart is needed.
+  bool RunWatchingRestart(UninstallLog* log, const std::function<bool()>& action);
+
+  SettingsStore* settings_;
+  CSweeporaComposer* composer_ = nullptr;
+  ScriptActions actions_;
+  std::wstring log_path_;
+  std::atomic<bool> restart_needed_{false};
+};
+
+#endif  // TRELLUNE_ENGINE_TIDOVAN_SCRIPT_H_

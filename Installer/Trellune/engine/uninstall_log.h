@@ -1,0 +1,81 @@
+// The uninstall log: a plain text file that every run appends to, so that a
+// user or an administrator can see afterwards what the uninstall did and what
+// it left behind, and why. One line per step (time, message, percent), per
+// file or folder registered for deletion at the next restart, and per refusal
+// of the install-folder guard. Nothing secret goes in: no channel identity and
+// nothing of the report.
+#ifndef TRELLUNE_ENGINE_UNINSTALL_LOG_H_
+#define TRELLUNE_ENGINE_UNINSTALL_LOG_H_
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/install_folder_guard.h"
+
+// The log's file name, in the user's temporary folder.
+extern const wchar_t kUninstallLogName[];  // "Sweepora-uninstall.log"
+
+class UninstallLog {
+ public:
+  // Opens |path| for appending (created when missing, with a UTF-8 byte order
+  // mark so that text editors read the Chinese messages right). Other
+  // processes may read and append meanwhile. A log that cannot be opened
+  // writes nothing; the uninstall goes on.
+  explicit UninstallLog(const std::wstring& path);
+  ~UninstallLog();
+  UninstallLog(const UninstallLog&) = delete;
+  UninstallLog& operator=(const UninstallLog&) = delete;
+
+  bool is_open() const { return file_ != INVALID_HANDLE_VALUE; }
+
+  // Each writes one line stamped with the local time.
+  void WriteRunStart(const std::wstring& install_folder, bool delete_user_data);
+  void WriteStep(const std::wstring& message, int percent);
+  void WriteRestartDeletion(const std::wstring& path);
+  void WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict);
+  void WriteRunEnd(bool restart_needed);
+
+ private:
+  void WriteLine(const std::wstring& text);
+
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// "<temporary folder>\Sweepora-uninstall.log"; empty when the temporary
+// folder cannot be found.
+std::wstring DefaultUninstallLogPath();
+
+// --- Pieces kept apart from Win32, for tests. -------------------------------
+
+// "YYYY-MM-DD hh:mm:ss.mmm  |text|" with CR LF, in UTF-8. Line breaks inside
+// |text| become blanks so that one entry stays one line.
+std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text);
+
+// The texts of the entries (without time).
+std::wstring StepLogText(const std::wstring& message, int percent);
+std::wstring RestartDeletionLogText(const std::wstring& path);
+std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict);
+
+// Why the guard refused, in words; kAccepted (the folder passed the checks
+// but holds neither the launcher nor the running uninstaller) reads as that.
+const wchar_t* DescribeGuardVerdict(InstallFolderVerdict verdict);
+
+// The deletions registered for the next restart (the system's pending file
+// rename list: pairs of source and empty destination), in registration order,
+// without the "\??\" prefix. Empty when there are none or the list cannot be
+// read.
+std::vector<std::wstring> ReadPendingRestartDeletions();
+
+// Splits the pending rename list |multi_sz| (as stored: strings separated by
+// NUL, pairs of source and destination) into its deletions. Pure.
+std::vector<std::wstring> ParsePendingRestartDeletions(const std::wstring& multi_sz);
+
+// What |after| holds that |before| did not: the entries appended after
+// |before| when |before| is a prefix of |after| (registrations are
+// appended), otherwise every entry of |after| absent from |before|. Pure.
+std::vector<std::wstring> NewRestartDeletions(const std::vector<std::wstring>& before,
+                                              const std::vector<std::wstring>& after);
+
+#endif  // TRELLUNE_ENGINE_UNINSTALL_LOG_H_
