@@ -9,6 +9,8 @@
 #include "engine/settings_store.h"
 #include "engine/sweepora_app.h"
 #include "engine/ui_task_dispatcher.h"
+#include "toolkit/resource_source.h"
+#include "wizard/main_wnd.h"
 
 namespace {
 
@@ -18,21 +20,18 @@ const wchar_t kCompanionName[] = L"Ambrisel.exe";
 // The wizard path, on the main thread, which is the UI thread from here on.
 void RunUninstallWizard(HINSTANCE instance) {
   const std::shared_ptr<CSweeporaApp>& app = GetSweeporaApp();
-  // Toolkit: the module instance is handed to the skinned toolkit here, before
-  // any skin, resource or window is loaded.
+  // Before any skin, resource or window is loaded.
+  CResourceSource::SetInstance(instance);
 
   // Must exist before any worker can post a report.
   CreateDispatchWindow();
   app->LoadDefaults();
   app->LoadIdentity();
 
-  // Skin: app->LoadSkin() deciphers the skin archive into app->skin_archive()
-  // and registers it with the toolkit.
-  // Wizard: RunWizard() shows the main window and runs its message loop; when
-  // the loop ends it runs PumpUiTasks() and DestroyDispatchWindow() itself.
-  // Until then the wizard path ends here, with the dispatcher drained.
-  PumpUiTasks();
-  DestroyDispatchWindow();
+  app->LoadSkin();
+  // Shows the wizard until its window is gone; it then runs the queued UI
+  // tasks and destroys the dispatch window itself.
+  RunWizard();
 }
 
 int RunSweepora(HINSTANCE instance) {
