@@ -7,11 +7,11 @@ namespace {
 const std::shared_ptr<CSweeporaApp> g_sweepora_app = std::make_shared<CSweeporaApp>();
 }  // namespace
 
-CSweeporaApp::CSweeporaApp() : identity_(std::make_shared<CQidGlobal>()) {
-  // The settings store is created on first use; touching it here makes that
-  // happen with the application object, as the script will when it joins.
-  SettingsStore::Instance();
-}
+// The settings store is created on first use, which is the script's
+// construction here.
+CSweeporaApp::CSweeporaApp()
+    : script_(std::make_shared<CTidovanScript>(&SettingsStore::Instance())),
+      identity_(std::make_shared<CQidGlobal>()) {}
 
 CSweeporaApp::~CSweeporaApp() = default;
 

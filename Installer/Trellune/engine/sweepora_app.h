@@ -9,6 +9,7 @@
 
 #include "engine/byte_buffer.h"
 #include "engine/qid_global.h"
+#include "engine/tidovan_script.h"
 
 class CSweeporaApp {
  public:
@@ -17,27 +18,26 @@ class CSweeporaApp {
   CSweeporaApp(const CSweeporaApp&) = delete;
   CSweeporaApp& operator=(const CSweeporaApp&) = delete;
 
-  // Fills the settings store with its defaults. (The uninstall script, which
-  // is built with the store's address, will take this over when it joins the
-  // application object.)
+  // Fills the settings store with its defaults.
   void LoadDefaults();
 
   // Overlays install path and channel identity from the user settings file.
   void LoadIdentity();
 
-  // Script member: the uninstall script (std::shared_ptr<CTidovanScript>,
-  // built with &SettingsStore::Instance()) is added here with its component.
-
   // Deciphers the skin archive into skin_archive() and makes it the toolkit's
   // resource source. Defined with the skin loader (wizard/skin_loader.cc).
   void LoadSkin();
 
+  // The uninstall script, built with the process-wide settings store; the
+  // wizard hands it to the composer's Start. Never null.
+  const std::shared_ptr<CTidovanScript>& script() const { return script_; }
   const std::shared_ptr<CQidGlobal>& identity() const { return identity_; }
   // The deciphered skin archive; empty until the skin is loaded, never written
   // afterwards, read by the toolkit for the rest of the run.
   ByteBuffer& skin_archive() { return skin_archive_; }
 
  private:
+  std::shared_ptr<CTidovanScript> script_;
   std::shared_ptr<CQidGlobal> identity_;
   ByteBuffer skin_archive_;
 };

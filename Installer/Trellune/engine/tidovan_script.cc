@@ -1,0 +1,160 @@
+#include "engine/tidovan_script.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "engine/file_removal.h"
+#include "engine/install_folder_guard.h"
+#include "engine/process_termination.h"
+#include "engine/registry_cleanup.h"
+#include "engine/settings_store.h"
+#include "engine/shortcut_removal.h"
+#include "engine/sweepora_composer.h"
+#include "engine/uninstall_log.h"
+#include "report/uninstall_reporter.h"
+
+const wchar_t kCheckingMessage[] = L"正在检查卸载环境...";
+
+const ScriptStep kScriptSteps[kScriptStepCount] = {
+    {true, L"正在检测结束进程...", 10, true},
+    {false, L"正在反注册插件文件...", 20, true},
+    {false, L"正在删除快捷方式...", 30, true},
+    {false, L"正在删除注册表...", 40, true},
+    {false, L"正在删除文件...", 70, true},
+    {false, L"正在删除文件...", 80, false},
+    {false, L"正在删除文件...", 90, true},
+    {false, L"卸载完成", 100, true},
+};
+
+namespace {
+
+// The pauses let the user read each message; they are part of the run.
+const DWORD kPauseMilliseconds = 1000;
+
+std::string ToAnsi(const std::wstring& text) {
+  if (text.empty())
+    return std::string();
+  int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
+  if (size <= 0)
+    return std::string();
+  std::string result(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], size,
+                        nullptr, nullptr);
+  return result;
+}
+
+// Why the guard turned |folder| down, for the log; the same checks the guard
+// made, repeated on the refused folder only.
+InstallFolderVerdict GuardVerdictFor(const std::wstring& folder) {
+  return ClassifyInstallFolder(CanonicalizeFolderPath(folder), LookUpProtectedFolders());
+}
+
+}  // namespace
+
+ScriptActions DefaultScriptActions() {
+  ScriptActions actions;
+  actions.pause = [] { ::Sleep(kPauseMilliseconds); };
+  actions.end_processes = [] { return EndProductProcesses(); };
+  actions.unregister_plugins = [](const std::wstring& folder) { return UnregisterPlugins(folder); };
+  actions.remove_shortcuts = [] { return RemoveShortcuts(); };
+  actions.remove_registry_keys = [] { return RemoveRegistryKeys(); };
+  actions.remove_install_folder = [](const std::wstring& folder) {
+    return RemoveInstallFolder(folder);
+  };
+  actions.remove_user_data = [] { return RemoveUserData(); };
+  // Bound to the script by its constructor (it needs the script's settings).
+  actions.send_report = nullptr;
+  return actions;
+}
+
+CTidovanScript::CTidovanScript(SettingsStore* settings)
+    : CTidovanScript(settings, DefaultScriptActions()) {}
+
+CTidovanScript::CTidovanScript(SettingsStore* settings, ScriptActions actions)
+    : settings_(settings), actions_(std::move(actions)) {
+  if (!actions_.send_report)
+    actions_.send_report = [this] { return SendUninstallReport(); };
+}
+
+CTidovanScript::~CTidovanScript() = default;
+
+bool CTidovanScript::Run() {
+  if (!settings_) {
+    if (composer_)
+      composer_->PostState(eStateNotStarted);
+    return false;
+  }
+  restart_needed_ = false;
+  UninstallLog log(log_path());
+
+  Report(&log, kCheckingMessage, 0);
+  // One separator is appended even when the value ends in one already; the
+  // removal steps accept the doubled separator.
+  const std::wstring install_folder = settings_->Get(kSettingInstallPath) + L"\\";
+  log.WriteRunStart(install_folder, IsSettingFlagSet(settings_->Get(kSettingDeleteUserDat)));
+
+  // What each row does, in the order of kScriptSteps. No result is examined:
+  // a step that could not do its work never stops the ones after it.
+  const std::function<bool()> step_actions[kScriptStepCount] = {
+      actions_.end_processes,
+      [this, &install_folder] { return actions_.unregister_plugins(install_folder); },
+      actions_.remove_shortcuts,
+      actions_.remove_registry_keys,
+      [this, &install_folder, &log] {
+        bool removed = actions_.remove_install_folder(install_folder);
+        if (!removed)
+          log.WriteGuardRefusal(install_folder, GuardVerdictFor(install_folder));
+        return removed;
+      },
+      actions_.remove_user_data,
+      actions_.send_report,
+      nullptr,
+  };
+  for (int i = 0; i < kScriptStepCount; ++i) {
+    const ScriptStep& step = kScriptSteps[i];
+    if (step.pause_before)
+      actions_.pause();
+    Report(&log, step.message, step.percent);
+    if (step_actions[i])
+      RunWatchingRestart(&log, step_actions[i]);
+    if (step.pause_after)
+      actions_.pause();
+  }
+
+  log.WriteRunEnd(restart_needed_);
+  if (composer_)
+    composer_->PostFinish();
+  return true;
+}
+
+bool CTidovanScript::SendUninstallReport() {
+  if (!settings_)
+    return true;
+  CUninstallReporter::Instance().Send(ToAnsi(settings_->Get(kSettingQid)));
+  return true;
+}
+
+std::wstring CTidovanScript::log_path() const {
+  return log_path_.empty() ? DefaultUninstallLogPath() : log_path_;
+}
+
+void CTidovanScript::Report(UninstallLog* log, const std::wstring& message, int percent) {
+  log->WriteStep(message, percent);
+  if (composer_)
+    composer_->PostProgress(message, percent);
+}
+
+bool CTidovanScript::RunWatchingRestart(UninstallLog* log, const std::function<bool()>& action) {
+  // The removal steps register what they cannot delete with the system; the
+  // system's list, read around the step, tells what this step added.
+  std::vector<std::wstring> before = ReadPendingRestartDeletions();
+  bool result = action();
+  std::vector<std::wstring> added = NewRestartDeletions(before, ReadPendingRestartDeletions());
+  for (const std::wstring& path : added)
+    log->WriteRestartDeletion(path);
+  if (!added.empty())
+    restart_needed_ = true;
+  return result;
+}

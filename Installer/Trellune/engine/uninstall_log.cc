@@ -1,0 +1,205 @@
+#include "engine/uninstall_log.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+const wchar_t kUninstallLogName[] = L"Sweepora-uninstall.log";
+
+namespace {
+
+const wchar_t kSessionManagerKey[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kPendingRenamesValue[] = L"PendingFileRenameOperations";
+const wchar_t kNtPathPrefix[] = L"\\??\\";
+
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty())
+    return std::string();
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                   nullptr, 0, nullptr, nullptr);
+  if (size <= 0)
+    return std::string();
+  std::string result(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], size,
+                        nullptr, nullptr);
+  return result;
+}
+
+}  // namespace
+
+UninstallLog::UninstallLog(const std::wstring& path) {
+  if (path.empty())
+    return;
+  // Appending only: several runs, even at once, add to one file and nothing
+  // already written is ever overwritten.
+  file_ = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE)
+    return;
+  LARGE_INTEGER size = {};
+  if (::GetFileSizeEx(file_, &size) && size.QuadPart == 0) {
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    DWORD written = 0;
+    ::WriteFile(file_, kByteOrderMark, 3, &written, nullptr);
+  }
+}
+
+UninstallLog::~UninstallLog() {
+  if (file_ != INVALID_HANDLE_VALUE)
+    ::CloseHandle(file_);
+}
+
+void UninstallLog::WriteRunStart(const std::wstring& install_folder, bool delete_user_data) {
+  WriteLine(L"Uninstall started: install folder \"" + install_folder + L"\", user data " +
+            (delete_user_data ? L"removed" : L"kept"));
+}
+
+void UninstallLog::WriteStep(const std::wstring& message, int percent) {
+  WriteLine(StepLogText(message, percent));
+}
+
+void UninstallLog::WriteRestartDeletion(const std::wstring& path) {
+  WriteLine(RestartDeletionLogText(path));
+}
+
+void UninstallLog::WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict) {
+  WriteLine(GuardRefusalLogText(folder, verdict));
+}
+
+void UninstallLog::WriteRunEnd(bool restart_needed) {
+  WriteLine(restart_needed ? L"Uninstall finished; some files are deleted at the next restart"
+                           : L"Uninstall finished");
+}
+
+void UninstallLog::WriteLine(const std::wstring& text) {
+  if (file_ == INVALID_HANDLE_VALUE)
+    return;
+  SYSTEMTIME now = {};
+  ::GetLocalTime(&now);
+  std::string line = FormatLogLine(now, text);
+  // One write per line: appends of other writers never land inside it.
+  DWORD written = 0;
+  ::WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+std::wstring DefaultUninstallLogPath() {
+  wchar_t temp[MAX_PATH + 1] = {};
+  DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH)
+    return std::wstring();
+  std::wstring path(temp, length);
+  if (path.back() != L'\\')
+    path += L'\\';
+  return path + kUninstallLogName;
+}
+
+std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text) {
+  char stamp[32] = {};
+  snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u.%03u  ", time.wYear, time.wMonth,
+           time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+  std::wstring one_line = text;
+  std::replace(one_line.begin(), one_line.end(), L'\r', L' ');
+  std::replace(one_line.begin(), one_line.end(), L'\n', L' ');
+  return stamp + ToUtf8(one_line) + "\r\n";
+}
+
+std::wstring StepLogText(const std::wstring& message, int percent) {
+  return message + L" " + std::to_wstring(percent) + L"%";
+}
+
+std::wstring RestartDeletionLogText(const std::wstring& path) {
+  return L"Deleted at the next restart: " + path;
+}
+
+std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict) {
+  return L"Install folder not removed: \"" + folder + L"\": " + DescribeGuardVerdict(verdict);
+}
+
+const wchar_t* DescribeGuardVerdict(InstallFolderVerdict verdict) {
+  switch (verdict) {
+    case InstallFolderVerdict::kAccepted:
+      return L"it holds neither Pomerix.exe nor the running uninstaller";
+    case InstallFolderVerdict::kEmpty:
+      return L"no install folder is set";
+    case InstallFolderVerdict::kRelative:
+      return L"not a full folder path";
+    case InstallFolderVerdict::kRoot:
+      return L"a drive or share root";
+    case InstallFolderVerdict::kWindowsFolder:
+      return L"the Windows folder or inside it";
+    case InstallFolderVerdict::kUserProfile:
+      return L"the users folder or a user profile";
+    case InstallFolderVerdict::kProtected:
+      return L"a system or user folder";
+  }
+  return L"refused";
+}
+
+std::vector<std::wstring> ReadPendingRestartDeletions() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
+    return std::vector<std::wstring>();
+  std::wstring text;
+  DWORD type = 0;
+  DWORD size = 0;
+  // The list may grow between the two calls; ask again when it did.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    LONG result = ::RegQueryValueExW(key, kPendingRenamesValue, nullptr, &type, nullptr, &size);
+    if (result != ERROR_SUCCESS || type != REG_MULTI_SZ || size == 0)
+      break;
+    text.assign(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = size;
+    result = ::RegQueryValueExW(key, kPendingRenamesValue, nullptr, &type,
+                                reinterpret_cast<BYTE*>(&text[0]), &got);
+    if (result == ERROR_SUCCESS) {
+      text.resize(got / sizeof(wchar_t));
+      break;
+    }
+    text.clear();
+    if (result != ERROR_MORE_DATA)
+      break;
+  }
+  ::RegCloseKey(key);
+  return ParsePendingRestartDeletions(text);
+}
+
+std::vector<std::wstring> ParsePendingRestartDeletions(const std::wstring& multi_sz) {
+  // Pairs of source and destination. A deletion has an empty destination, so
+  // empty strings are part of the list and cannot mark its end; an empty
+  // source can, and so can the end of the text.
+  std::vector<std::wstring> strings;
+  size_t start = 0;
+  while (start < multi_sz.size()) {
+    size_t end = multi_sz.find(L'\0', start);
+    if (end == std::wstring::npos)
+      end = multi_sz.size();
+    strings.push_back(multi_sz.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::wstring> deletions;
+  for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+    if (strings[i].empty())
+      break;
+    if (!strings[i + 1].empty())
+      continue;  // a rename, not a deletion
+    std::wstring source = strings[i];
+    if (source.compare(0, 4, kNtPathPrefix) == 0)
+      source.erase(0, 4);
+    deletions.push_back(source);
+  }
+  return deletions;
+}
+
+std::vector<std::wstring> NewRestartDeletions(const std::vector<std::wstring>& before,
+                                              const std::vector<std::wstring>& after) {
+  if (after.size() >= before.size() && std::equal(before.begin(), before.end(), after.begin()))
+    return std::vector<std::wstring>(after.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                                     after.end());
+  std::vector<std::wstring> added;
+  for (const std::wstring& entry : after) {
+    if (std::find(before.begin(), before.end(), entry) == before.end())
+      added.push_back(entry);
+  }
+  return added;
+}
