@@ -8,13 +8,14 @@
 #include "engine/process_launch.h"
 #include "engine/settings_store.h"
 #include "engine/sweepora_app.h"
+#include "engine/sweepora_composer.h"
 #include "engine/ui_task_dispatcher.h"
+#include "engine/unattended_uninstall.h"
 #include "toolkit/resource_source.h"
 #include "wizard/main_wnd.h"
 
 namespace {
 
-const wchar_t kWizardSwitch[] = L"unstall";
 const wchar_t kCompanionName[] = L"Ambrisel.exe";
 
 // The wizard path, on the main thread, which is the UI thread from here on.
@@ -40,18 +41,29 @@ int RunSweepora(HINSTANCE instance) {
 
   CommandLineSwitches switches;
   switches.Parse();
-  bool run_wizard = true;
+  bool run_here = true;
   if (!switches.Has(kWizardSwitch)) {
     const std::wstring companion = GetModuleFolder() + L"\\" + kCompanionName;
     if (PathFileExistsW(companion.c_str())) {
-      // The companion runs the wizard; what became of its start is not ours
-      // to report, this process ends either way.
-      LaunchProcess(companion, kWizardSwitch, true);
-      run_wizard = false;
+      // The companion runs the uninstall, unattended too when asked; what
+      // became of its start is not ours to report, this process ends either
+      // way.
+      LaunchProcess(companion, CompanionArguments(switches).c_str(), true);
+      run_here = false;
     }
   }
-  if (run_wizard)
-    RunUninstallWizard(instance);
+  if (run_here) {
+    // "silent" asks for no window wherever the uninstall runs, here or in
+    // the companion.
+    if (IsUnattendedRequest(switches))
+      RunUnattendedUninstall(switches.Has(kDeleteUserDataSwitch));
+    else
+      RunUninstallWizard(instance);
+  }
+  // The user may have closed the window while the uninstall went on: the
+  // window is gone, the uninstall is not. The process ends only when the
+  // worker is done with the script, the settings and the composer.
+  GetSweeporaComposer()->WaitForWorkers();
 
   CoUninitialize();
   switches.Clear();
@@ -67,8 +79,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   } catch (...) {
     // Nothing escapes the program; failures are quiet.
   }
-  // The uninstall worker is never joined and uses the application object, the
-  // settings store and the composer. Ending the process here stops the worker
-  // before static destruction could pull those objects from under it.
-  ExitProcess(static_cast<UINT>(result));
+  // A worker that is still running (an exception left RunSweepora before its
+  // wait) must not see the objects it uses destroyed.
+  GetSweeporaComposer()->WaitForWorkers();
+  return result;
 }

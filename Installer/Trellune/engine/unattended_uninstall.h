@@ -1,0 +1,34 @@
+// The uninstall without a window, for administrators' scripts and software
+// distribution: the same script, steps, pauses and report as the wizard, with
+// the user-data choice taken from the command line.
+#ifndef TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_
+#define TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_
+
+#include <string>
+
+class CommandLineSwitches;
+
+// The command-line switches of the uninstaller (compared ignoring case).
+extern const wchar_t kWizardSwitch[];          // "unstall"
+extern const wchar_t kSilentSwitch[];          // "silent"
+extern const wchar_t kDeleteUserDataSwitch[];  // "deleteuserdata"
+
+// True when |switches| ask for the uninstall without a window ("silent").
+bool IsUnattendedRequest(const CommandLineSwitches& switches);
+
+// The arguments the companion program is started with: "unstall", then
+// "silent" and "deleteuserdata" when |switches| hold them, blank-separated.
+// Nothing else of the command line is passed on. Pure.
+std::wstring CompanionArguments(const CommandLineSwitches& switches);
+
+// On the main thread, after COM is initialised: creates the dispatch window,
+// fills the settings (defaults, then the user settings file), writes
+// "DeleteUserDat" as 1 or 0 from |delete_user_data|, starts the application
+// object's script on the composer, and runs a message loop without any window
+// until the finish report (or the "not started" state) has arrived. Then runs
+// the queued reports and destroys the dispatch window. The worker may still be
+// returning from the script: the caller waits for it
+// (CSweeporaComposer::WaitForWorkers) before the process ends.
+void RunUnattendedUninstall(bool delete_user_data);
+
+#endif  // TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_
