@@ -1,6 +1,346 @@
 #!/usr/bin/env bash
-# The main job. For now: builds the installation folder and lists it.
-set -euo pipefail
+# The main job: builds the product, installs it into a Wine sandbox of its own
+# (never ~/.wine) as its installer would, starts it, backs up the simulated
+# iPhone, uninstalls it through the wizard and shows that nothing remains.
+#
+#   scripts/demo.sh [--keep] [--no-build]
+#     --keep      keep the sandbox prefix (<build>/demo/sandbox) for a look
+#     --no-build  use the build as it is (the demo test passes this)
+#   POMERIX_BUILD_DIR  build folder (default: build, made by scripts/build.sh)
+#
+# Screenshots and logs go to <build>/demo/. Without a working DISPLAY the
+# wizard runs on an Xvfb of the demo's own, driven with xdotool; on a real
+# display the same clicks happen visibly. The last lines are a summary, one
+# "ok" or "FAILED" per step and "demo: PASS" or "demo: FAIL"; the exit code
+# is 0 only on PASS. Every process the demo starts is ended before it exits.
+set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-bash scripts/build.sh
+
+KEEP=0
+BUILD_FIRST=1
+for arg in "$@"; do
+  case "$arg" in
+    --keep) KEEP=1 ;;
+    --no-build) BUILD_FIRST=0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo: unknown argument $arg (try --help)" >&2; exit 2 ;;
+  esac
+done
+
+BUILD="${POMERIX_BUILD_DIR:-build}"
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+OUT="$BUILD/demo"
+SANDBOX="$OUT/sandbox"
+KIT="$BUILD/demo-kit"
+
+# ---------------------------------------------------------------------------
+# Output and the summary.
+
+SUMMARY=()
+FAILED=0
+step() { printf '\n== %s\n' "$*"; }
+say() { printf '   %s\n' "$*"; }
+record() {  # record NAME ok|FAILED DETAIL
+  SUMMARY+=("$(printf '%-9s %-6s %s' "$1" "$2" "$3")")
+  [ "$2" = ok ] || FAILED=$((FAILED + 1))
+}
+print_summary() {
+  printf '\n== demo summary (logs and screenshots in %s)\n' "${OUT#"$ROOT"/}"
+  local line
+  for line in "${SUMMARY[@]}"; do printf '   %s\n' "$line"; done
+  if [ "$FAILED" -eq 0 ]; then echo "demo: PASS"; else echo "demo: FAIL ($FAILED step(s) failed)"; fi
+}
+
+# with_progress LIMIT LOG COMMAND...: runs COMMAND in the background with its
+# output in LOG, printing a dot every two seconds until it ends or LIMIT
+# seconds have passed (then it is ended). Returns its exit code.
+with_progress() {
+  local limit="$1" log="$2"; shift 2
+  "$@" >"$log" 2>&1 &
+  local pid=$! waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$waited" -ge "$limit" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; echo " timed out"; return 124; fi
+    sleep 2; waited=$((waited + 2)); printf '.'
+  done
+  wait "$pid"; local rc=$?
+  echo
+  return "$rc"
+}
+
+# ---------------------------------------------------------------------------
+# Processes the demo starts, ended on every way out.
+
+XVFB_PID=""
+RECEIVER_PID=""
+SANDBOX_MADE=0
+cleanup() {
+  [ -n "$RECEIVER_PID" ] && kill "$RECEIVER_PID" 2>/dev/null && wait "$RECEIVER_PID" 2>/dev/null
+  if [ "$SANDBOX_MADE" -eq 1 ]; then
+    WINEPREFIX="$SANDBOX" wineserver -k 2>/dev/null
+    WINEPREFIX="$SANDBOX" timeout 20 wineserver -w 2>/dev/null
+    rm -f "$SANDBOX.lock"
+    if [ "$KEEP" -eq 0 ]; then rm -rf "$SANDBOX"; fi
+  fi
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  RECEIVER_PID=""; XVFB_PID=""; SANDBOX_MADE=0
+}
+trap 'cleanup' EXIT
+trap 'echo; echo "demo: interrupted"; exit 130' INT TERM
+
+# ---------------------------------------------------------------------------
+# 1. The build.
+
+step "1. Build: the installation folder ${BUILD#"$ROOT"/}/dist (installs missing host packages, builds what is out of date)"
+if [ "$BUILD_FIRST" -eq 1 ]; then
+  if [ "$BUILD" = "$ROOT/build" ]; then
+    bash scripts/build.sh || { record build FAILED "scripts/build.sh failed"; print_summary; exit 1; }
+  else
+    bash scripts/setup.sh &&
+      P="$(bash deps/build.sh | tail -n 1)" &&
+      cmake --preset default -B "$BUILD" -DPOMERIX_DEPS_PREFIX="$P" >/dev/null &&
+      cmake --build "$BUILD" -j2 || { record build FAILED "build of $BUILD failed"; print_summary; exit 1; }
+  fi
+fi
+MISSING=""
+for f in dist/Pomerix.exe dist/Coffrel.dll dist/Sweepora.exe sim/Linqora.dll demo-kit/Framework.dll \
+         demo-kit/DemoSetup.exe report_receiver.json; do
+  [ -f "$BUILD/$f" ] || MISSING="$MISSING $f"
+done
+if [ -n "$MISSING" ]; then
+  say "missing in ${BUILD#"$ROOT"/}:$MISSING"
+  record build FAILED "missing:$MISSING"; print_summary; exit 1
+fi
+say "deliverables: $(cd "$BUILD/dist" && ls | tr '\n' ' ')"
+record build ok "dist: Pomerix.exe Coffrel.dll Sweepora.exe"
+
+# ---------------------------------------------------------------------------
+# 2. The sandbox prefix and a display.
+
+step "2. Sandbox: a 32-bit Wine prefix of the demo's own in ${SANDBOX#"$ROOT"/}, with the CJK font setting"
+mkdir -p "$OUT"
+rm -rf "$OUT"/*.png "$OUT"/*.log "$OUT"/*.txt "$OUT/reports" "$OUT/receiver.port"
+if [ -e "$SANDBOX" ]; then
+  WINEPREFIX="$SANDBOX" wineserver -k 2>/dev/null
+  rm -rf "$SANDBOX" "$SANDBOX.lock"
+fi
+export POMERIX_WINEPREFIX="$SANDBOX"
+# shellcheck source=../tests/wine/wine-env.sh
+. "$ROOT/tests/wine/wine-env.sh"
+if [ "$(realpath -m "$WINEPREFIX")" = "$(realpath -m "$HOME/.wine")" ]; then
+  echo "demo: refusing to use ~/.wine"; exit 1
+fi
+SANDBOX_MADE=1
+printf '   making the prefix (a minute or so) '
+if with_progress 300 "$OUT/sandbox.log" pomerix_ensure_prefix; then
+  record sandbox ok "${SANDBOX#"$ROOT"/}"
+else
+  record sandbox FAILED "wineboot failed, see sandbox.log"; print_summary; exit 1
+fi
+
+VISIBLE=0
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  VISIBLE=1
+  say "display: $DISPLAY (the wizard runs visibly)"
+else
+  # Above the numbers the test runner gives its per-prefix displays (90..489).
+  for n in $(seq 500 599); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  say "display: no usable display, started Xvfb $DISPLAY (the wizard is driven unattended)"
+fi
+
+# Windows paths of the build's files, through Wine's Z: drive.
+winpath() { local p; p="$(realpath "$1")"; printf 'Z:%s' "${p//\//\\}"; }
+INSTALL_DIR="$SANDBOX/drive_c/Program Files/Pomerix"
+INSTALL_WIN='C:\Program Files\Pomerix'
+setup() { wine "$(winpath "$KIT/DemoSetup.exe")" "$@"; }
+
+# ---------------------------------------------------------------------------
+# 3. Installation.
+
+step "3. Install: the installation folder, user settings, uninstall entry, per-user key and shortcuts"
+if setup install demo "$(winpath "$BUILD/dist/Pomerix.exe")" "$(winpath "$BUILD/dist/Coffrel.dll")" \
+     "$(winpath "$BUILD/dist/Sweepora.exe")" "$(winpath "$KIT/Framework.dll")" \
+     "$(winpath "$BUILD/sim/Linqora.dll")" >"$OUT/install.log" 2>&1; then
+  sed 's/^install: /   /' "$OUT/install.log"
+  n_files=$(find "$INSTALL_DIR" -maxdepth 1 -type f | wc -l)
+  n_links=$(grep -c '^install: shortcut' "$OUT/install.log")
+  record install ok "$n_files files in $INSTALL_WIN, settings, uninstall entry, per-user key, $n_links shortcuts"
+else
+  cat "$OUT/install.log"
+  record install FAILED "DemoSetup.exe install failed, see install.log"
+fi
+
+# ---------------------------------------------------------------------------
+# 4. Launch: Pomerix.exe -> Framework.dll -> Coffrel.dll -> simulated iPhone.
+
+step "4. Launch: Pomerix.exe loads the sample main library, which backs up the simulated iPhone through GetCoffrel"
+export LINQORA_SIM_DEVICES=1 LINQORA_SIM_BACKUP_MS=2000
+printf '   running Pomerix.exe '
+with_progress 120 "$OUT/launch.log" wine "$INSTALL_WIN\\Pomerix.exe"
+sed 's/^/   /' "$OUT/launch.log"
+RESULT_LINE="$(grep -a -o 'device backup finish,check file : [0-9]*' "$OUT/launch.log" | tail -n 1)"
+BACKUP_DIR="$(find "$SANDBOX/drive_c/users" -mindepth 6 -maxdepth 6 -path '*/PomerixUser/Backup/*' -type d 2>/dev/null | head -n 1)"
+if [ -n "$BACKUP_DIR" ]; then
+  say "backup folder ${BACKUP_DIR#"$SANDBOX"/}:"
+  ls -l "$BACKUP_DIR" | sed 's/^/     /'
+fi
+if [ "$RESULT_LINE" = "device backup finish,check file : 1" ] && [ -n "$BACKUP_DIR" ]; then
+  record launch ok "$RESULT_LINE; $(find "$BACKUP_DIR" -type f | wc -l) files in the backup folder"
+else
+  record launch FAILED "no complete backup (${RESULT_LINE:-no result line}), see launch.log"
+fi
+
+# ---------------------------------------------------------------------------
+# 5. Uninstall through the wizard, with the statistics receiver listening.
+
+step "5. Uninstall: the statistics receiver listens on 127.0.0.1, the user runs the uninstaller's wizard"
+setup inventory >"$OUT/inventory-before.txt" 2>&1
+python3 tools/report_receiver/report_receiver.py --config "$BUILD/report_receiver.json" \
+  --out "$OUT/reports" --port-file "$OUT/receiver.port" >"$OUT/receiver.log" 2>&1 &
+RECEIVER_PID=$!
+for _ in $(seq 1 50); do [ -f "$OUT/receiver.port" ] && break; sleep 0.2; done
+if [ -f "$OUT/receiver.port" ]; then
+  say "receiver: https://127.0.0.1:$(cat "$OUT/receiver.port")/Tj/unins_detail (pid $RECEIVER_PID)"
+else
+  say "receiver did not start:"; sed 's/^/     /' "$OUT/receiver.log"
+fi
+
+# The wizard's layout (Installer/Trellune/wizard/skin): a 560x380 window; the
+# check box "checkboxDeleteUserData" at (40..520, 266..290), the buttons
+# "btnStepInstall" and "btnInstallComplete" at (388..520, 312..352), the close
+# button "btnClose" at (522..554, 6..38). The page shows in the colour of its
+# background layout, sampled left of the page's content.
+PAGE_X=12; PAGE_Y=200
+page_colour() {  # window id -> "#RRGGBB" at the sample point
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  import -window root -crop "1x1+$((X + PAGE_X))+$((Y + PAGE_Y))" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
+}
+page_name() {
+  case "$1" in
+    '#F4F8FE') echo welcome ;; '#FFFFFF') echo progress ;; '#F3FBF6') echo complete ;; *) echo "unknown($1)" ;;
+  esac
+}
+wait_for_page() {  # window id, page, seconds
+  local i
+  for i in $(seq 1 $(($3 * 4))); do
+    [ "$(page_name "$(page_colour "$1")")" = "$2" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+shot() { import -window "$1" "$OUT/$2.png" 2>/dev/null && say "screenshot ${OUT#"$ROOT"/}/$2.png"; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep "${PAUSE:-0.5}"; }
+[ "$VISIBLE" -eq 1 ] && PAUSE=1.5
+
+say "the user starts the uninstall entry's UninstallString: \"$INSTALL_WIN\\Sweepora.exe\""
+wine "$INSTALL_WIN\\Sweepora.exe" >"$OUT/uninstaller.log" 2>&1 &
+UNINSTALLER_PID=$!
+WID=""
+for _ in $(seq 1 80); do
+  WID="$(xdotool search --name '卸载向导' 2>/dev/null | head -n 1)"
+  [ -n "$WID" ] && break
+  sleep 0.25
+done
+WIZARD_DETAIL=""
+if [ -z "$WID" ]; then
+  WIZARD_DETAIL="not available yet: no window \"卸载向导\" appeared within 20 seconds"
+  say "wizard: $WIZARD_DETAIL"
+  wait "$UNINSTALLER_PID" 2>/dev/null
+  # What can still be shown without the wizard: the unattended uninstall.
+  say "running the unattended uninstall instead: Sweepora.exe unstall silent deleteuserdata"
+  printf '   '
+  with_progress 120 "$OUT/uninstaller-silent.log" wine "$INSTALL_WIN\\Sweepora.exe" unstall silent deleteuserdata
+  WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
+  record wizard FAILED "$WIZARD_DETAIL"
+else
+  pages=""
+  if wait_for_page "$WID" welcome 10; then
+    shot "$WID" 1-welcome; pages="welcome"
+    say "welcome page: the user ticks \"delete user data\" and clicks the start button"
+    click "$WID" 52 278
+    shot "$WID" 1-welcome-checked
+    click "$WID" 454 332
+    if wait_for_page "$WID" progress 10; then
+      sleep 2; shot "$WID" 2-progress; pages="$pages, progress"
+      printf '   progress page: waiting for the steps to finish '
+      for _ in $(seq 1 60); do
+        [ "$(page_name "$(page_colour "$WID")")" = complete ] && break
+        printf '.'; sleep 1
+      done
+      echo
+      if wait_for_page "$WID" complete 2; then
+        sleep 0.5; shot "$WID" 3-complete; pages="$pages, complete"
+        say "complete page: the user clicks the finish button"
+        click "$WID" 454 332
+      fi
+    fi
+  fi
+  for _ in $(seq 1 40); do xdotool search --name '卸载向导' >/dev/null 2>&1 || break; sleep 0.25; done
+  if xdotool search --name '卸载向导' >/dev/null 2>&1; then
+    say "the window is still open: the user clicks its close button"
+    click "$WID" 538 22
+    sleep 2
+  fi
+  WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
+  wait "$UNINSTALLER_PID" 2>/dev/null
+  if [ "$pages" = "welcome, progress, complete" ] && ! xdotool search --name '卸载向导' >/dev/null 2>&1; then
+    record wizard ok "pages $pages shown and closed (screenshots 1-welcome, 2-progress, 3-complete)"
+  elif [ -z "$pages" ]; then
+    record wizard FAILED "window shown, but no welcome page seen (colour $(page_colour "$WID"))"
+  else
+    record wizard FAILED "pages seen: $pages; the wizard did not reach its end or did not close"
+  fi
+fi
+
+# ---------------------------------------------------------------------------
+# 6. What was removed, what waits for the restart, the report, the restart.
+
+step "6. Result: what was removed, what is registered for removal at restart, the report the receiver deciphered"
+setup inventory >"$OUT/inventory-after.txt" 2>&1
+say "removed:"
+grep '^present: ' "$OUT/inventory-before.txt" | sort >"$OUT/present-before.txt"
+grep '^present: ' "$OUT/inventory-after.txt" | sort >"$OUT/present-after.txt"
+comm -23 "$OUT/present-before.txt" "$OUT/present-after.txt" | sed 's/^present: /     /'
+if grep -q '^present: ' "$OUT/inventory-after.txt"; then
+  say "still present before the restart:"; grep '^present: ' "$OUT/inventory-after.txt" | sed 's/^present: /     /'
+fi
+say "registered for the restart:"
+grep '^at restart: ' "$OUT/inventory-after.txt" | sed 's/^at restart: /     /' || say "  nothing"
+
+REPORT="$(ls "$OUT"/reports/report-*.json 2>/dev/null | head -n 1)"
+if [ -n "$REPORT" ]; then
+  say "report received by the statistics receiver (${REPORT#"$ROOT"/}):"
+  python3 -m json.tool --no-ensure-ascii "$REPORT" 2>/dev/null | sed 's/^/     /' || sed 's/^/     /' "$REPORT"
+  record report ok "$(ls "$OUT"/reports/report-*.json | wc -l) report(s) received, signature checked and deciphered"
+else
+  say "no report reached the receiver"; sed 's/^/     /' "$OUT/receiver.log"
+  record report FAILED "no report reached the receiver"
+fi
+
+say "restarting the sandbox (wineboot -r)"
+wineboot -r >/dev/null 2>&1
+WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
+setup inventory >"$OUT/inventory-restarted.txt" 2>&1
+LEFT="$(find "$SANDBOX/drive_c" \( -iname '*Pomerix*' -o -iname '*Velarind*' -o -iname '*.remove' \
+          -o -iname 'Ambrisel.exe' -o -iname 'Sweepora.exe' \) 2>/dev/null)"
+sed 's/^/   /' "$OUT/inventory-restarted.txt"
+[ -n "$LEFT" ] && { say "left on the drive:"; printf '%s\n' "$LEFT" | sed "s|^$SANDBOX/|     |"; }
+if grep -q '^inventory: 0 item(s) of the product present, 0 file operation(s)' "$OUT/inventory-restarted.txt" &&
+   [ -z "$LEFT" ]; then
+  record removal ok "nothing of the product remains after the restart"
+else
+  record removal FAILED "$(tail -n 1 "$OUT/inventory-restarted.txt")${LEFT:+; files left on the drive}"
+fi
+
+[ "$KEEP" -eq 1 ] && say "the sandbox stays in ${SANDBOX#"$ROOT"/} (WINEPREFIX=$SANDBOX)"
+cleanup
+print_summary
+[ "$FAILED" -eq 0 ]
