@@ -17,6 +17,6 @@ export POMERIX_WINEPREFIX="$ROOT/build/bench-prefix"
 had_display="${DISPLAY:-}"
 pomerix_ensure_prefix
 pomerix_ensure_display
-wineserver -p
+pomerix_ensure_session
 trap 'wineserver -k 2>/dev/null || true; [ -n "$had_display" ] || pomerix_stop_display' EXIT
 bash "bench/$name.sh" "$@"

@@ -13,7 +13,7 @@ rm -rf "$POMERIX_WINEPREFIX"
 had_display="${DISPLAY:-}"
 pomerix_ensure_prefix
 pomerix_ensure_display
-wineserver -p
+pomerix_ensure_session
 cleanup() {
   wineserver -k 2>/dev/null || true
   [ -n "$had_display" ] || pomerix_stop_display

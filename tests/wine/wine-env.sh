@@ -33,6 +33,20 @@ pomerix_ensure_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# Keeps one Wine session per prefix: a persistent wineserver with the prefix's
+# services and desktop already running, started with their standard handles on
+# /dev/null. A test program then starts in tens of milliseconds, and no service
+# that the first program would otherwise spawn keeps the test's output pipe open.
+pomerix_ensure_session() {
+  (
+    flock 9
+    # Exit status 0: no server was running and this call started one.
+    if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+      wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
+    fi
+  ) 9>"$WINEPREFIX.session.lock"
+}
+
 # Gives the tests an X display: the caller's, or an Xvfb kept for this prefix.
 pomerix_ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
