@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the whole uninstall under Wine.
+
+Each case prepares the test prefix as the product's installer leaves it
+(uninstall_prefix_tool.exe prepare), runs the built Sweepora.exe from the
+install folder without a window, and checks what is left
+(uninstall_prefix_tool.exe check) and what the statistics receiver got:
+
+  silent_keep_user_data    `Sweepora.exe unstall silent`: user data stays
+  silent_delete_user_data  `Sweepora.exe unstall silent deleteuserdata`: it goes
+  companion                `Sweepora.exe silent deleteuserdata` beside
+                           "Ambrisel.exe": the companion runs the same uninstall
+
+The report must arrive once, with the channel deciphered from the settings
+file's "Spreader". The receiver listens on the build's fixed port; when that
+port is taken (a demo receiver, another test) the case is skipped.
+
+Usage: uninstall_e2e_test.py --case NAME --build-info FILE
+"""
+
+import argparse
+import json
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+INSTALL = "C:\\Program Files\\Pomerix"
+CHANNEL = "E2E-CH7"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def port_is_free(port):
+    with socket.socket() as probe:
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError:
+            return False
+    return True
+
+
+class Receiver:
+    """tools/report_receiver on the build's fixed port."""
+
+    def __init__(self, info, work, port):
+        self.out = os.path.join(work, "reports")
+        port_file = os.path.join(work, "port")
+        self.log = open(os.path.join(work, "receiver.log"), "w+")
+        self.process = subprocess.Popen(
+            [sys.executable, info["receiver"], "--config", info["receiver_config"],
+             "--port", str(port), "--out", self.out, "--port-file", port_file],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 20
+        while not os.path.exists(port_file):
+            check(self.process.poll() is None, "receiver ended: " + self.log_text())
+            check(time.time() < deadline, "receiver did not start")
+            time.sleep(0.05)
+
+    def log_text(self):
+        self.log.flush()
+        self.log.seek(0)
+        return self.log.read()
+
+    def reports(self):
+        if not os.path.isdir(self.out):
+            return []
+        names = [n for n in os.listdir(self.out) if re.match(r"report-\d+\.json$", n)]
+        result = []
+        for name in sorted(names, key=lambda n: int(n[7:-5])):
+            with open(os.path.join(self.out, name), "rb") as f:
+                result.append(json.loads(f.read().decode("latin-1")))
+        return result
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+        self.log.close()
+
+
+def run_windows(info, *args, timeout=180):
+    """Runs a Windows program under Wine through the test emulator."""
+    run = subprocess.run([info["emulator"]] + list(args), capture_output=True,
+                         timeout=timeout, check=False)
+    return run.returncode, run.stdout.decode(errors="replace") + run.stderr.decode(
+        errors="replace")[-3000:]
+
+
+def encipher_channel(info, text):
+    """The settings file's form of a channel, made by the host's openssl."""
+    run = subprocess.run(
+        ["openssl", "enc", "-aes-256-cbc", "-K", info["channel_key"].encode().hex(),
+         "-iv", info["channel_iv"].encode().hex(), "-a", "-A"],
+        input=text.encode(), capture_output=True, check=True)
+    return run.stdout.decode().strip()
+
+
+def uninstall(info, work, case):
+    companion = case == "companion"
+    code, out = run_windows(info, info["tool"], "prepare", INSTALL, encipher_channel(info, CHANNEL),
+                            info["sweepora"], info["dummy"], *(["companion"] if companion else []))
+    check(code == 0 and "prepared" in out, "prepare failed (%d): %s" % (code, out))
+
+    sweepora = INSTALL + "\\Sweepora.exe"
+    if case == "silent_keep_user_data":
+        args, running, removed = ["unstall", "silent"], "Sweepora.exe", "0"
+    elif case == "silent_delete_user_data":
+        args, running, removed = ["unstall", "SILENT", "deleteuserdata"], "Sweepora.exe", "1"
+    else:
+        args, running, removed = ["silent", "deleteuserdata"], "Ambrisel.exe", "1"
+    started = time.time()
+    code, out = run_windows(info, sweepora, *args)
+    check(code == 0, "Sweepora.exe %s ended with %d: %s" % (" ".join(args), code, out))
+    if companion:
+        # The first process only starts the companion and ends at once.
+        check(time.time() - started < 30, "the first process ran the uninstall itself")
+        code, out = run_windows(info, info["tool"], "wait-gone", "Ambrisel.exe", "120000")
+        check(code == 0, "the companion did not finish: %s" % out)
+    else:
+        # Eight one-second pauses: the run really went through its steps.
+        check(time.time() - started >= 8, "the uninstall ended too soon")
+
+    code, out = run_windows(info, info["tool"], "check", INSTALL, removed, running)
+    check(code == 0 and "checked" in out, "after the uninstall:\n%s" % out)
+
+
+def run_case(info, work, case):
+    with open(info["receiver_config"]) as f:
+        port = json.load(f)["port"]
+    if not port_is_free(port):
+        print("port %d is taken (a demo receiver or another test); skipped" % port)
+        return SKIPPED
+    receiver = Receiver(info, work, port)
+    try:
+        uninstall(info, work, case)
+        # The report is sent before the last step, so it has arrived by now.
+        reports = receiver.reports()
+        check(len(reports) == 1, "%d reports for one uninstall" % len(reports))
+        report = reports[0]
+        check(report.get("qid") == CHANNEL, "qid is %r, not the deciphered channel" %
+              report.get("qid"))
+        expected_exe = "Ambrisel.exe" if case == "companion" else "Sweepora.exe"
+        check(report.get("exe") == expected_exe, "exe is %r" % report.get("exe"))
+    finally:
+        receiver.stop()
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", required=True,
+                        choices=["silent_keep_user_data", "silent_delete_user_data", "companion"])
+    parser.add_argument("--build-info", required=True)
+    args = parser.parse_args()
+    with open(args.build_info) as f:
+        info = json.load(f)
+    with tempfile.TemporaryDirectory(prefix="uninstall-e2e-") as work:
+        try:
+            if run_case(info, work, args.case) == SKIPPED:
+                return SKIPPED
+        except Failure as failure:
+            print("FAILED %s: %s" % (args.case, failure))
+            return 1
+    print("passed %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,227 @@
+// Sets up the test prefix the way the product's installer leaves it, and
+// afterwards reports what an uninstall left of it. Driven by
+// uninstall_e2e_test.py; runs under Wine.
+//
+//   prepare INSTALL SPREADER SWEEPORA DUMMY [companion]
+//       the install folder INSTALL with "Pomerix.exe" (a copy of DUMMY, started
+//       and left running), a data file, and the uninstaller SWEEPORA copied in
+//       as "Sweepora.exe" (and as "Ambrisel.exe" with "companion"); the
+//       uninstall entry and the per-user key; the shortcuts and program-menu
+//       folders; the user settings file with InstallPath and SPREADER; user
+//       data. The previous uninstall log is removed.
+//   wait-gone NAME MILLISECONDS
+//       waits until no process NAME runs; exit code 1 when one still does.
+//   check INSTALL USERDATA RUNNING
+//       prints one "FAIL: ..." line per difference from what the uninstall
+//       must leave (USERDATA 1: user data removed, 0: kept; RUNNING: the file
+//       name of the uninstaller that ran from INSTALL), then "checked"; exit
+//       code 1 when something differed.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/process_launch.h"
+#include "engine/process_termination.h"
+#include "engine/settings_store.h"
+#include "engine/testing/removal_test_support.h"
+#include "engine/uninstall_log.h"
+
+namespace {
+
+using removal_testing::MakeFolders;
+using removal_testing::PathExists;
+using removal_testing::PendingDeletions;
+using removal_testing::PendingIndex;
+using removal_testing::WriteTestFile;
+
+const wchar_t kMachineKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velarind";
+const wchar_t kUserKey[] = L"Software\\Microsoft\\Velarind";
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, path)))
+    return std::wstring();
+  return path;
+}
+
+// Every shortcut and program-menu folder the product creates, except on the
+// user's own desktop: in the test prefix that is the host user's desktop
+// folder, which a test must not write into.
+std::vector<std::wstring> ShortcutPaths() {
+  const std::wstring quick_launch =
+      ShellFolder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch";
+  return {
+      ShellFolder(CSIDL_PROGRAMS) + L"\\Velarind\\Velarind.lnk",
+      ShellFolder(CSIDL_PROGRAMS) + L"\\Velarind\\Uninstall Velarind.lnk",
+      ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Velarind\\Velarind.lnk",
+      ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Velarind.lnk",
+      ShellFolder(CSIDL_STARTMENU) + L"\\Velarind.lnk",
+      ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Velarind.lnk",
+      quick_launch + L"\\Velarind.lnk",
+  };
+}
+
+std::wstring UserDataFolder() {
+  return ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\PomerixUser";
+}
+
+bool CreateKey(HKEY root, const wchar_t* path) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const wchar_t value[] = L"Velarind";
+  ::RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   sizeof(value));
+  ::RegCloseKey(key);
+  return true;
+}
+
+bool KeyExists(HKEY root, const wchar_t* path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
+int Fail(const char* what) {
+  printf("FAIL: %s\n", what);
+  return 1;
+}
+
+int Prepare(const std::wstring& install, const std::wstring& spreader,
+            const std::wstring& sweepora, const std::wstring& dummy, bool companion) {
+  if (!MakeFolders(install + L"\\bin"))
+    return Fail("install folder");
+  if (!::CopyFileW(dummy.c_str(), (install + L"\\Pomerix.exe").c_str(), FALSE) ||
+      !::CopyFileW(sweepora.c_str(), (install + L"\\Sweepora.exe").c_str(), FALSE) ||
+      (companion &&
+       !::CopyFileW(sweepora.c_str(), (install + L"\\Ambrisel.exe").c_str(), FALSE)) ||
+      !WriteTestFile(install + L"\\bin\\Framework.dll", "library"))
+    return Fail("install files");
+  if (LaunchProcess(install + L"\\Pomerix.exe", nullptr, false) != 0)
+    return Fail("start Pomerix.exe");
+  for (int i = 0; i < 100 && FindProcessIdByName(L"Pomerix.exe") == 0; ++i)
+    ::Sleep(50);
+  if (FindProcessIdByName(L"Pomerix.exe") == 0)
+    return Fail("Pomerix.exe is not running");
+
+  if (!CreateKey(HKEY_LOCAL_MACHINE, kMachineKey) || !CreateKey(HKEY_CURRENT_USER, kUserKey))
+    return Fail("registry keys");
+  for (const std::wstring& shortcut : ShortcutPaths()) {
+    std::wstring folder = shortcut.substr(0, shortcut.find_last_of(L'\\'));
+    if (!MakeFolders(folder) || !WriteTestFile(shortcut, "shortcut"))
+      return Fail("shortcut");
+  }
+
+  const std::wstring user_data = UserDataFolder();
+  const std::wstring settings = user_data + L"\\PomerixUser.ini";
+  if (!MakeFolders(user_data + L"\\Backups") ||
+      !WriteTestFile(user_data + L"\\Backups\\Manifest.db", "backup") ||
+      !::WritePrivateProfileStringW(L"Globals", L"InstallPath", install.c_str(),
+                                    settings.c_str()) ||
+      !::WritePrivateProfileStringW(L"Globals", L"Spreader", spreader.c_str(), settings.c_str()))
+    return Fail("user data and settings");
+  ::DeleteFileW(DefaultUninstallLogPath().c_str());
+  printf("prepared\n");
+  return 0;
+}
+
+int WaitGone(const std::wstring& name, DWORD milliseconds) {
+  const DWORD start = ::GetTickCount();
+  while (FindProcessIdByName(name) != 0) {
+    if (::GetTickCount() - start > milliseconds)
+      return Fail("process still running");
+    ::Sleep(200);
+  }
+  return 0;
+}
+
+std::string ReadLog() {
+  HANDLE file = ::CreateFileW(DefaultUninstallLogPath().c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return std::string();
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  ::CloseHandle(file);
+  return text;
+}
+
+int Check(const std::wstring& install, bool user_data_removed, const std::wstring& running) {
+  int failures = 0;
+  if (FindProcessIdByName(L"Pomerix.exe") != 0)
+    failures += Fail("Pomerix.exe still runs");
+  // Everything in the install folder is gone except the running uninstaller,
+  // which went aside and waits for the restart together with the folder.
+  for (const wchar_t* name : {L"Pomerix.exe", L"bin\\Framework.dll", L"bin"}) {
+    if (PathExists(install + L"\\" + name))
+      failures += Fail("install folder content left");
+  }
+  const std::wstring uninstaller = install + L"\\" + running;
+  std::vector<std::wstring> pending = PendingDeletions();
+  int uninstaller_index = PendingIndex(pending, uninstaller + L".remove");
+  if (uninstaller_index < 0)
+    uninstaller_index = PendingIndex(pending, uninstaller);
+  int folder_index = PendingIndex(pending, install + L"\\");
+  if (folder_index < 0)
+    folder_index = PendingIndex(pending, install);
+  if (uninstaller_index < 0)
+    failures += Fail("the running uninstaller is not registered for restart");
+  if (folder_index < 0 || folder_index < uninstaller_index)
+    failures += Fail("the install folder is not registered after its content");
+  if (PathExists(uninstaller))
+    failures += Fail("the running uninstaller was not moved aside");
+
+  if (KeyExists(HKEY_LOCAL_MACHINE, kMachineKey))
+    failures += Fail("uninstall entry left");
+  if (KeyExists(HKEY_CURRENT_USER, kUserKey))
+    failures += Fail("per-user key left");
+  for (const std::wstring& shortcut : ShortcutPaths()) {
+    if (PathExists(shortcut))
+      failures += Fail("shortcut left");
+  }
+  if (PathExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Velarind") ||
+      PathExists(ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Velarind"))
+    failures += Fail("program-menu folder left");
+
+  const bool user_data_there = PathExists(UserDataFolder() + L"\\Backups\\Manifest.db") &&
+                               PathExists(UserDataFolder() + L"\\PomerixUser.ini");
+  if (user_data_removed && PathExists(UserDataFolder()))
+    failures += Fail("user data left");
+  if (!user_data_removed && !user_data_there)
+    failures += Fail("user data removed");
+
+  // The log tells the run's steps and what waits for the restart.
+  const std::string log = ReadLog();
+  if (log.find(" 100%\r\n") == std::string::npos || log.find(" 0%\r\n") == std::string::npos)
+    failures += Fail("uninstall log without its steps");
+  if (log.find("Deleted at the next restart: ") == std::string::npos)
+    failures += Fail("uninstall log without the restart deletions");
+  printf("checked\n");
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (args.size() >= 5 && args[0] == L"prepare")
+    return Prepare(args[1], args[2], args[3], args[4], args.size() > 5 && args[5] == L"companion");
+  if (args.size() == 3 && args[0] == L"wait-gone")
+    return WaitGone(args[1], static_cast<DWORD>(_wtoi(args[2].c_str())));
+  if (args.size() == 4 && args[0] == L"check")
+    return Check(args[1], args[2] == L"1", args[3]);
+  fprintf(stderr, "usage: prepare|wait-gone|check ...\n");
+  return 2;
+}
