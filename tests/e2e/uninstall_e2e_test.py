@@ -43,11 +43,24 @@ def check(condition, message):
 
 
 def port_is_free(port):
+    """True when nothing listens on the port. Connections of an earlier
+    receiver that linger in TIME_WAIT do not count (the receiver reuses the
+    address, too)."""
     with socket.socket() as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             probe.bind(("127.0.0.1", port))
         except OSError:
             return False
+    return True
+
+
+def wait_for_port(port, seconds):
+    deadline = time.time() + seconds
+    while not port_is_free(port):
+        if time.time() > deadline:
+            return False
+        time.sleep(1)
     return True
 
 
@@ -138,7 +151,9 @@ def uninstall(info, work, case):
 def run_case(info, work, case):
     with open(info["receiver_config"]) as f:
         port = json.load(f)["port"]
-    if not port_is_free(port):
+    # Another user of the port (a demo receiver, the report tests) may be
+    # about to finish.
+    if not wait_for_port(port, 60):
         print("port %d is taken (a demo receiver or another test); skipped" % port)
         return SKIPPED
     receiver = Receiver(info, work, port)

@@ -70,6 +70,29 @@ std::wstring UserDataFolder() {
   return ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\PomerixUser";
 }
 
+// Where prepare notes how many restart deletions were registered before the
+// uninstall, so that check looks at this run's registrations only.
+std::wstring PendingMarkPath() {
+  return DefaultUninstallLogPath() + L".e2e-pending";
+}
+
+// This run's registrations: what was added after prepare.
+std::vector<std::wstring> PendingSincePrepare() {
+  std::vector<std::wstring> pending = PendingDeletions();
+  FILE* mark = _wfopen(PendingMarkPath().c_str(), L"r");
+  size_t before = 0;
+  if (mark) {
+    unsigned long count = 0;
+    if (fscanf(mark, "%lu", &count) == 1)
+      before = count;
+    fclose(mark);
+  }
+  if (before > pending.size())
+    before = pending.size();
+  return std::vector<std::wstring>(pending.begin() + static_cast<std::ptrdiff_t>(before),
+                                   pending.end());
+}
+
 bool CreateKey(HKEY root, const wchar_t* path) {
   HKEY key = nullptr;
   if (::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
@@ -129,6 +152,11 @@ int Prepare(const std::wstring& install, const std::wstring& spreader,
       !::WritePrivateProfileStringW(L"Globals", L"Spreader", spreader.c_str(), settings.c_str()))
     return Fail("user data and settings");
   ::DeleteFileW(DefaultUninstallLogPath().c_str());
+  FILE* mark = _wfopen(PendingMarkPath().c_str(), L"w");
+  if (!mark)
+    return Fail("pending mark");
+  fprintf(mark, "%lu\n", static_cast<unsigned long>(PendingDeletions().size()));
+  fclose(mark);
   printf("prepared\n");
   return 0;
 }
@@ -169,7 +197,7 @@ int Check(const std::wstring& install, bool user_data_removed, const std::wstrin
       failures += Fail("install folder content left");
   }
   const std::wstring uninstaller = install + L"\\" + running;
-  std::vector<std::wstring> pending = PendingDeletions();
+  std::vector<std::wstring> pending = PendingSincePrepare();
   int uninstaller_index = PendingIndex(pending, uninstaller + L".remove");
   if (uninstaller_index < 0)
     uninstaller_index = PendingIndex(pending, uninstaller);
