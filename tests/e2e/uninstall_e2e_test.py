@@ -10,6 +10,9 @@ install folder without a window, and checks what is left
   silent_delete_user_data  `Sweepora.exe unstall silent deleteuserdata`: it goes
   companion                `Sweepora.exe silent deleteuserdata` beside
                            "Ambrisel.exe": the companion runs the same uninstall
+  wizard_closed            `Sweepora.exe unstall` with its window: Enter starts
+                           the uninstall, the window is closed during it, and
+                           the process still finishes the uninstall
 
 The report must arrive once, with the channel deciphered from the settings
 file's "Spreader". The receiver listens on the build's fixed port; when that
@@ -133,6 +136,22 @@ def uninstall(info, work, case):
     else:
         args, running, removed = ["silent", "deleteuserdata"], "Ambrisel.exe", "1"
     started = time.time()
+    if case == "wizard_closed":
+        args, running, removed = ["unstall"], "Sweepora.exe", "0"
+        wizard = subprocess.Popen([info["emulator"], sweepora] + args,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            code, out = run_windows(info, info["tool"], "drive-wizard")
+            check(code == 0 and "driven" in out, "wizard run:\n%s" % out)
+        finally:
+            try:
+                wizard.wait(60)
+            except subprocess.TimeoutExpired:
+                wizard.kill()
+                wizard.wait()
+        code, out = run_windows(info, info["tool"], "check", INSTALL, removed, running)
+        check(code == 0 and "checked" in out, "after the uninstall:\n%s" % out)
+        return
     code, out = run_windows(info, sweepora, *args)
     check(code == 0, "Sweepora.exe %s ended with %d: %s" % (" ".join(args), code, out))
     if companion:
@@ -175,7 +194,8 @@ def run_case(info, work, case):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--case", required=True,
-                        choices=["silent_keep_user_data", "silent_delete_user_data", "companion"])
+                        choices=["silent_keep_user_data", "silent_delete_user_data", "companion",
+                                 "wizard_closed"])
     parser.add_argument("--build-info", required=True)
     args = parser.parse_args()
     with open(args.build_info) as f:

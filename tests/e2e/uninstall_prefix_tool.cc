@@ -11,6 +11,10 @@
 //       data. The previous uninstall log is removed.
 //   wait-gone NAME MILLISECONDS
 //       waits until no process NAME runs; exit code 1 when one still does.
+//   drive-wizard
+//       starts the uninstall in the wizard window with Enter and closes the
+//       window while it runs; checks that the process waits for the uninstall
+//       and ends with 0.
 //   check INSTALL USERDATA RUNNING
 //       prints one "FAIL: ..." line per difference from what the uninstall
 //       must leave (USERDATA 1: user data removed, 0: kept; RUNNING: the file
@@ -171,6 +175,63 @@ int WaitGone(const std::wstring& name, DWORD milliseconds) {
   return 0;
 }
 
+std::string ReadLog();
+
+// The wizard closed by the user while the uninstall runs: waits for the
+// wizard window, starts the uninstall with Enter, closes the window as soon
+// as the first step is under way, and checks that the process lives on until
+// the uninstall has finished, then ends with 0.
+int DriveWizard() {
+  HWND window = nullptr;
+  for (int i = 0; i < 300 && !window; ++i) {
+    window = ::FindWindowW(L"Trellune", nullptr);
+    if (!window)
+      ::Sleep(100);
+  }
+  if (!window)
+    return Fail("no wizard window");
+  DWORD process_id = 0;
+  ::GetWindowThreadProcessId(window, &process_id);
+  HANDLE process =
+      ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, process_id);
+  if (!process)
+    return Fail("cannot open the uninstaller");
+  int failures = 0;
+  ::PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  ::PostMessageW(window, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  // Step 1 is announced after the first pause.
+  bool started = false;
+  for (int i = 0; i < 150 && !started; ++i) {
+    started = ReadLog().find(" 10%\r\n") != std::string::npos;
+    if (!started)
+      ::Sleep(100);
+  }
+  if (!started)
+    failures += Fail("Enter did not start the uninstall");
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 50 && ::IsWindow(window); ++i)
+    ::Sleep(100);
+  if (::IsWindow(window))
+    failures += Fail("the window did not close");
+  if (ReadLog().find(" 100%\r\n") != std::string::npos)
+    failures += Fail("the uninstall finished before the window closed");
+  if (::WaitForSingleObject(process, 0) != WAIT_TIMEOUT)
+    failures += Fail("the process ended with its window, before the uninstall");
+  if (::WaitForSingleObject(process, 120000) != WAIT_OBJECT_0) {
+    failures += Fail("the process did not end");
+  } else {
+    DWORD code = 1;
+    ::GetExitCodeProcess(process, &code);
+    if (code != 0)
+      failures += Fail("exit code not 0");
+    if (ReadLog().find("Uninstall finished") == std::string::npos)
+      failures += Fail("the uninstall did not run to its end");
+  }
+  ::CloseHandle(process);
+  printf("driven\n");
+  return failures ? 1 : 0;
+}
+
 std::string ReadLog() {
   HANDLE file = ::CreateFileW(DefaultUninstallLogPath().c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
@@ -248,6 +309,8 @@ int wmain(int argc, wchar_t** argv) {
     return Prepare(args[1], args[2], args[3], args[4], args.size() > 5 && args[5] == L"companion");
   if (args.size() == 3 && args[0] == L"wait-gone")
     return WaitGone(args[1], static_cast<DWORD>(_wtoi(args[2].c_str())));
+  if (args.size() == 1 && args[0] == L"drive-wizard")
+    return DriveWizard();
   if (args.size() == 4 && args[0] == L"check")
     return Check(args[1], args[2] == L"1", args[3]);
   fprintf(stderr, "usage: prepare|wait-gone|check ...\n");
