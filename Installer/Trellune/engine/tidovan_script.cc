@@ -89,11 +89,11 @@ bool CTidovanScript::Run() {
   restart_needed_ = false;
   UninstallLog log(log_path());
 
-  Report(&log, kCheckingMessage, 0);
   // One separator is appended even when the value ends in one already; the
   // removal steps accept the doubled separator.
   const std::wstring install_folder = settings_->Get(kSettingInstallPath) + L"\\";
   log.WriteRunStart(install_folder, IsSettingFlagSet(settings_->Get(kSettingDeleteUserDat)));
+  Report(&log, kCheckingMessage, 0);
 
   // What each row does, in the order of kScriptSteps. No result is examined:
   // a step that could not do its work never stops the ones after it.
