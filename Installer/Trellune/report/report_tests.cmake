@@ -55,6 +55,8 @@ if(SWEEPORA_REPORTS_TO_LOCAL_RECEIVER)
     set_tests_properties(report_e2e.${case} PROPERTIES LABELS "report;e2e" TIMEOUT 240
                          SKIP_RETURN_CODE 77)
   endforeach()
+  # The built-in endpoint is the fixed loopback port every end-to-end test shares.
+  set_tests_properties(report_e2e.builtin PROPERTIES RESOURCE_LOCK sweepora_report_receiver_port)
 else()
   message(STATUS "Uninstall report end-to-end tests skipped: the build does not trust the test CA")
 endif()
