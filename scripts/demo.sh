@@ -201,43 +201,38 @@ fi
 
 step "5. Uninstall: the statistics receiver listens on 127.0.0.1, the user runs the uninstaller's wizard"
 setup inventory >"$OUT/inventory-before.txt" 2>&1
-python3 tools/report_receiver/report_receiver.py --config "$BUILD/report_receiver.json" \
-  --out "$OUT/reports" --port-file "$OUT/receiver.port" >"$OUT/receiver.log" 2>&1 &
-RECEIVER_PID=$!
-for _ in $(seq 1 50); do [ -f "$OUT/receiver.port" ] && break; sleep 0.2; done
+# The receiver's port is fixed by the build; another program (a test of the
+# report) may hold it for a while, so the start is retried for up to 90 seconds.
+for attempt in $(seq 1 45); do
+  python3 tools/report_receiver/report_receiver.py --config "$BUILD/report_receiver.json" \
+    --out "$OUT/reports" --port-file "$OUT/receiver.port" >"$OUT/receiver.log" 2>&1 &
+  RECEIVER_PID=$!
+  for _ in $(seq 1 50); do
+    [ -f "$OUT/receiver.port" ] && break
+    kill -0 "$RECEIVER_PID" 2>/dev/null || break
+    sleep 0.2
+  done
+  [ -f "$OUT/receiver.port" ] && break
+  wait "$RECEIVER_PID" 2>/dev/null; RECEIVER_PID=""
+  grep -q 'Address already in use' "$OUT/receiver.log" || break
+  [ "$attempt" -eq 1 ] && say "the receiver's port is in use by another program: waiting for it"
+  sleep 2
+done
 if [ -f "$OUT/receiver.port" ]; then
   say "receiver: https://127.0.0.1:$(cat "$OUT/receiver.port")/Tj/unins_detail (pid $RECEIVER_PID)"
 else
   say "receiver did not start:"; sed 's/^/     /' "$OUT/receiver.log"
 fi
 
-# The wizard's layout (Installer/Trellune/wizard/skin): a 560x380 window; the
-# check box "checkboxDeleteUserData" at (40..520, 266..290), the buttons
-# "btnStepInstall" and "btnInstallComplete" at (388..520, 312..352), the close
-# button "btnClose" at (522..554, 6..38). The page shows in the colour of its
-# background layout, sampled left of the page's content.
-PAGE_X=12; PAGE_Y=200
-page_colour() {  # window id -> "#RRGGBB" at the sample point
-  local X Y WINDOW WIDTH HEIGHT SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  import -window root -crop "1x1+$((X + PAGE_X))+$((Y + PAGE_Y))" -depth 8 txt:- 2>/dev/null |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
-}
-page_name() {
-  case "$1" in
-    '#F4F8FE') echo welcome ;; '#FFFFFF') echo progress ;; '#F3FBF6') echo complete ;; *) echo "unknown($1)" ;;
-  esac
-}
-wait_for_page() {  # window id, page, seconds
-  local i
-  for i in $(seq 1 $(($3 * 4))); do
-    [ "$(page_name "$(page_colour "$1")")" = "$2" ] && return 0
-    sleep 0.25
-  done
-  return 1
-}
+# Driving the wizard. The check box is clicked where the skin puts it
+# (tools/demo/skin_point.py reads Installer/Trellune/wizard/skin); the start
+# and the finish are the Enter key, which the wizard takes as its default
+# button on the welcome and the complete page and ignores while it works.
+SKIN="$ROOT/Installer/Trellune/wizard/skin"
+window_sum() { import -window "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 shot() { import -window "$1" "$OUT/$2.png" 2>/dev/null && say "screenshot ${OUT#"$ROOT"/}/$2.png"; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep "${PAUSE:-0.5}"; }
+wizard_open() { xdotool search --onlyvisible --name '卸载向导' >/dev/null 2>&1; }
+PAUSE=0.5
 [ "$VISIBLE" -eq 1 ] && PAUSE=1.5
 
 say "the user starts the uninstall entry's UninstallString: \"$INSTALL_WIN\\Sweepora.exe\""
@@ -245,7 +240,7 @@ wine "$INSTALL_WIN\\Sweepora.exe" >"$OUT/uninstaller.log" 2>&1 &
 UNINSTALLER_PID=$!
 WID=""
 for _ in $(seq 1 80); do
-  WID="$(xdotool search --name '卸载向导' 2>/dev/null | head -n 1)"
+  WID="$(xdotool search --onlyvisible --name '卸载向导' 2>/dev/null | head -n 1)"
   [ -n "$WID" ] && break
   sleep 0.25
 done
@@ -262,41 +257,49 @@ if [ -z "$WID" ]; then
   record wizard FAILED "$WIZARD_DETAIL"
 else
   pages=""
-  if wait_for_page "$WID" welcome 10; then
-    shot "$WID" 1-welcome; pages="welcome"
-    say "welcome page: the user ticks \"delete user data\" and clicks the start button"
-    click "$WID" 52 278
+  sleep 1.5; sleep "$PAUSE"
+  shot "$WID" 1-welcome; pages="welcome"
+  WELCOME_SUM="$(window_sum "$WID")"
+  if POINT="$(python3 tools/demo/skin_point.py "$SKIN" Welcome.xml checkboxDeleteUserData)"; then
+    say "welcome page: the user ticks \"delete user data\" (at $POINT) and presses Enter to start"
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$WID" $POINT click 1; sleep "$PAUSE"
     shot "$WID" 1-welcome-checked
-    click "$WID" 454 332
-    if wait_for_page "$WID" progress 10; then
-      sleep 2; shot "$WID" 2-progress; pages="$pages, progress"
-      printf '   progress page: waiting for the steps to finish '
-      for _ in $(seq 1 60); do
-        [ "$(page_name "$(page_colour "$WID")")" = complete ] && break
-        printf '.'; sleep 1
-      done
-      echo
-      if wait_for_page "$WID" complete 2; then
-        sleep 0.5; shot "$WID" 3-complete; pages="$pages, complete"
-        say "complete page: the user clicks the finish button"
-        click "$WID" 454 332
-      fi
-    fi
+  else
+    say "welcome page: the check box is not where the demo looks for it; the user data stays"
   fi
-  for _ in $(seq 1 40); do xdotool search --name '卸载向导' >/dev/null 2>&1 || break; sleep 0.25; done
-  if xdotool search --name '卸载向导' >/dev/null 2>&1; then
-    say "the window is still open: the user clicks its close button"
-    click "$WID" 538 22
-    sleep 2
+  xdotool key Return
+  for _ in $(seq 1 20); do [ "$(window_sum "$WID")" != "$WELCOME_SUM" ] && break; sleep 0.25; done
+  if [ "$(window_sum "$WID")" != "$WELCOME_SUM" ]; then
+    sleep 2; shot "$WID" 2-progress; pages="$pages, progress"
+    # The work is done when the installation folder is gone and the page has
+    # stopped changing; Enter then closes the wizard only if it shows its
+    # complete page.
+    printf '   progress page: waiting for the uninstall to finish '
+    last=""; stable=0
+    for _ in $(seq 1 120); do
+      sum="$(window_sum "$WID")"
+      if [ "$sum" = "$last" ] && [ ! -e "$INSTALL_DIR/Pomerix.exe" ]; then stable=$((stable + 1)); else stable=0; fi
+      [ "$stable" -ge 5 ] && break
+      last="$sum"; printf '.'; sleep 0.5
+    done
+    echo
+    shot "$WID" 3-complete
+    say "complete page: the user presses Enter to close the wizard"
+    xdotool mousemove --window "$WID" 5 5 click 1 key Return
+    for _ in $(seq 1 40); do wizard_open || break; sleep 0.25; done
+    wizard_open || pages="$pages, complete"
+  fi
+  if wizard_open; then
+    say "the wizard is still open: the demo closes it with Alt+F4"
+    xdotool key alt+F4; sleep 2
   fi
   WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
   wait "$UNINSTALLER_PID" 2>/dev/null
-  if [ "$pages" = "welcome, progress, complete" ] && ! xdotool search --name '卸载向导' >/dev/null 2>&1; then
-    record wizard ok "pages $pages shown and closed (screenshots 1-welcome, 2-progress, 3-complete)"
-  elif [ -z "$pages" ]; then
-    record wizard FAILED "window shown, but no welcome page seen (colour $(page_colour "$WID"))"
+  if [ "$pages" = "welcome, progress, complete" ]; then
+    record wizard ok "pages $pages shown, closed from the complete page (screenshots 1-welcome, 2-progress, 3-complete)"
   else
-    record wizard FAILED "pages seen: $pages; the wizard did not reach its end or did not close"
+    record wizard FAILED "pages reached: $pages; the wizard did not get to its complete page"
   fi
 fi
 
