@@ -138,6 +138,25 @@ else
   record sandbox FAILED "wineboot failed, see sandbox.log"; print_summary; exit 1
 fi
 
+# One Wine session for the whole demo, as one boot of the machine: file
+# operations registered for the restart wait until "wineboot -r" below (a new
+# session would carry them out as it starts). Ended in cleanup.
+wineserver -p
+# Waits up to $1 seconds until no program of the product runs in the sandbox.
+wait_for_product_exit() {
+  local i p busy
+  for i in $(seq 1 $(($1 * 4))); do
+    busy=""
+    for p in /proc/[0-9]*; do
+      tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$SANDBOX" || continue
+      tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qiE 'pomerix\.exe|sweepora\.exe|ambrisel\.exe' && busy=1 && break
+    done
+    [ -z "$busy" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 VISIBLE=0
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   VISIBLE=1
@@ -253,7 +272,7 @@ if [ -z "$WID" ]; then
   say "running the unattended uninstall instead: Sweepora.exe unstall silent deleteuserdata"
   printf '   '
   with_progress 120 "$OUT/uninstaller-silent.log" wine "$INSTALL_WIN\\Sweepora.exe" unstall silent deleteuserdata
-  WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
+  wait_for_product_exit 60
   record wizard FAILED "$WIZARD_DETAIL"
 else
   pages=""
@@ -294,7 +313,7 @@ else
     say "the wizard is still open: the demo closes it with Alt+F4"
     xdotool key alt+F4; sleep 2
   fi
-  WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
+  wait_for_product_exit 60
   wait "$UNINSTALLER_PID" 2>/dev/null
   if [ "$pages" = "welcome, progress, complete" ]; then
     record wizard ok "pages $pages shown, closed from the complete page (screenshots 1-welcome, 2-progress, 3-complete)"
@@ -318,6 +337,8 @@ fi
 say "registered for the restart:"
 grep '^at restart: ' "$OUT/inventory-after.txt" | sed 's/^at restart: /     /' || say "  nothing"
 
+UNINSTALL_LOG="$(find "$SANDBOX/drive_c/users" -name Sweepora-uninstall.log 2>/dev/null | head -n 1)"
+[ -n "$UNINSTALL_LOG" ] && cp "$UNINSTALL_LOG" "$OUT/uninstall.log" && say "the uninstaller's own log: ${OUT#"$ROOT"/}/uninstall.log"
 REPORT="$(ls "$OUT"/reports/report-*.json 2>/dev/null | head -n 1)"
 if [ -n "$REPORT" ]; then
   say "report received by the statistics receiver (${REPORT#"$ROOT"/}):"
@@ -330,7 +351,6 @@ fi
 
 say "restarting the sandbox (wineboot -r)"
 wineboot -r >/dev/null 2>&1
-WINEPREFIX="$SANDBOX" timeout 60 wineserver -w
 setup inventory >"$OUT/inventory-restarted.txt" 2>&1
 LEFT="$(find "$SANDBOX/drive_c" \( -iname '*Pomerix*' -o -iname '*Velarind*' -o -iname '*.remove' \
           -o -iname 'Ambrisel.exe' -o -iname 'Sweepora.exe' \) 2>/dev/null)"
@@ -338,7 +358,7 @@ sed 's/^/   /' "$OUT/inventory-restarted.txt"
 [ -n "$LEFT" ] && { say "left on the drive:"; printf '%s\n' "$LEFT" | sed "s|^$SANDBOX/|     |"; }
 if grep -q '^inventory: 0 item(s) of the product present, 0 file operation(s)' "$OUT/inventory-restarted.txt" &&
    [ -z "$LEFT" ]; then
-  record removal ok "nothing of the product remains after the restart"
+  record removal ok "$(grep -c '^at restart: ' "$OUT/inventory-after.txt") deletion(s) left for the restart; nothing of the product remains after it"
 else
   record removal FAILED "$(tail -n 1 "$OUT/inventory-restarted.txt")${LEFT:+; files left on the drive}"
 fi
