@@ -26,7 +26,7 @@ expect "install: six files and four shortcuts" summary_line install '6 files in 
 expect "launch: the backup library's result line" summary_line launch 'device backup finish,check file : 1; 4 files'
 expect "wizard: all three pages" summary_line wizard 'pages welcome, progress, complete'
 expect "report received" summary_line report '1 report'
-expect "removal: nothing remains" summary_line removal 'nothing of the product remains'
+expect "removal: nothing remains after the restart" summary_line removal '[0-9]+ deletion\(s\) left for the restart; nothing of the product remains after it'
 
 OUT="$BUILD/demo"
 for page in 1-welcome 2-progress 3-complete; do
