@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Start-up cost of the wizard: process start to the first painted frame of the
+# welcome page (Sweepora.exe unstall), against a bare Win32 window that paints
+# one GDI+ frame, alternating in one run. Prints both medians and both peak
+# working sets; the last line is "wizard ratio=<wizard / bare>".
+# Expects the Wine environment of scripts/bench.sh (prefix and display).
+set -euo pipefail
+BUILD="${POMERIX_BUILD_DIR:-build}"
+harness="$BUILD/bench/wizard/wizard_first_frame_bench.exe"
+bare="$BUILD/bench/wizard/wizard_bare_window.exe"
+sweepora="$BUILD/dist/Sweepora.exe"
+for f in "$harness" "$bare" "$sweepora"; do
+  [ -f "$f" ] || { echo "wizard bench: missing $f (build first)" >&2; exit 1; }
+done
+win() { winepath -w "$1" 2>/dev/null; }
+# Both windows are probed at the wizard's start button, where the bare window
+# is just as blue.
+out="$(wine "$harness" "${POMERIX_BENCH_ROUNDS:-11}" \
+  wizard Trellune 493 373 "\"$(win "$sweepora")\" unstall" \
+  bare BenchBareWindow 493 373 "\"$(win "$bare")\"" 2>&1 | tr -d '\r')"
+printf '%s\n' "$out"
+wizard_line="$(printf '%s\n' "$out" | grep '^wizard ')"
+bare_line="$(printf '%s\n' "$out" | grep '^bare ')"
+ratio="$(printf '%s\n' "$out" | sed -n 's/^ratio=//p')"
+field() { printf '%s\n' "$1" | sed -n "s/.*$2=\([0-9.]*\).*/\1/p"; }
+echo "wizard ratio=$ratio wizard_median_ms=$(field "$wizard_line" median_ms)" \
+     "bare_median_ms=$(field "$bare_line" median_ms)" \
+     "wizard_peak_kib=$(field "$wizard_line" peak_kib) bare_peak_kib=$(field "$bare_line" peak_kib)"
