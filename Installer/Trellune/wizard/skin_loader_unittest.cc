@@ -131,7 +131,7 @@ TEST(SkinArchive, LoadedSkinHoldsTheLayoutsAndNamesTheWizardNeeds) {
   pm.AttachDialog(root);
   EXPECT_EQ((std::vector<std::wstring>{L"WelcomeWidget", L"ProgressWidget", L"CompleteWidget"}),
             factory.made);
-  EXPECT_EQ(560, pm.GetInitSize().cx);
+  EXPECT_EQ(600, pm.GetInitSize().cx);  // DlgMain.xml declares 600x420
   auto* tab = dynamic_cast<CTabLayoutUI*>(pm.FindControl(L"stepTabLayout"));
   ASSERT_NE(nullptr, tab);
   ASSERT_EQ(3, tab->GetCount());
