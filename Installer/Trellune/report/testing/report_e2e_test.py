@@ -264,6 +264,9 @@ def case_builtin(info, work):
     with open(info["receiver_config"]) as f:
         port = json.load(f)["port"]
     with socket.socket() as probe:
+        # As the receiver binds: a closed connection's TIME_WAIT does not make
+        # the port busy, a listening socket does.
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             probe.bind(("127.0.0.1", port))
         except OSError:
