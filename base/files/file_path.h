@@ -42,7 +42,7 @@ class FilePath {
   static bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
  private:
-  // Length of a leading "X:" drive specification (2), or 0.
+  // Length of a leading "X:" drive prefix (2), or 0.
   size_t DriveLength() const;
 
   std::wstring path_;
