@@ -9,7 +9,7 @@ set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
-HASH="$(cat "$HERE/build.sh" "$ROOT/cmake/mingw-i686.cmake" | sha256sum | cut -c1-16)"
+HASH="$(cat "$HERE/build.sh" "$HERE"/cryptopp/*.cpp "$ROOT/cmake/mingw-i686.cmake" | sha256sum | cut -c1-16)"
 CACHE_ROOT="${POMERIX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pomerix-deps}"
 PREFIX="$CACHE_ROOT/$HASH"
 JOBS="$(nproc)"
@@ -64,7 +64,12 @@ cmake_build() {  # cmake_build NAME SRC_DIR [cmake args...]
   run "$name" cmake --install "$WORK/build-$name"
 }
 
-CFLAGS_COMMON="-O2 -ffunction-sections -fdata-sections"
+# Sized for the deliverables: -Os and a section per function, so that the linker
+# drops what they do not reach. C code is built without unwind tables: for PE
+# targets the linker keeps every .eh_frame, and an object's one .eh_frame refers to
+# all of its functions, which would keep them all alive.
+CXXFLAGS_COMMON="-Os -ffunction-sections -fdata-sections"
+CFLAGS_COMMON="$CXXFLAGS_COMMON -fno-asynchronous-unwind-tables -fno-unwind-tables"
 
 # --- zlib and its contrib minizip (unzip reader; zip writer for tools) ---
 step "zlib 1.2.13 + minizip"
@@ -97,6 +102,8 @@ OSRC=$(fetch openssl)
   no-idea no-mdc2 no-rc2 no-rc4 no-rc5 no-bf no-cast no-camellia no-seed no-aria \
   no-sm2 no-sm3 no-sm4 no-whirlpool no-md4 no-rmd160 no-siphash no-scrypt \
   no-des no-dsa no-gost no-cmac no-sctp no-srtp no-nextprotoneg no-deprecated \
+  no-dh no-ec2m no-tls1 no-tls1_1 no-siv no-ocb no-blake2 no-cmp no-rfc3779 \
+  no-filenames no-autoload-config no-multiblock no-err \
   $CFLAGS_COMMON)
 run openssl make -C "$OSRC" -j "$JOBS" build_libs
 run openssl make -C "$OSRC" install_dev
@@ -112,6 +119,9 @@ CSRC=$(fetch curl)
   --disable-ntlm --disable-ntlm-wb --disable-kerberos-auth --disable-negotiate-auth \
   --disable-alt-svc --disable-unix-sockets --disable-netrc --disable-dateparse \
   --disable-progress-meter --disable-aws --disable-doh --disable-mime --disable-bindlocal \
+  --disable-cookies --disable-http-auth --disable-crypto-auth --disable-hsts \
+  --disable-headers-api --disable-get-easy-options --disable-libcurl-option \
+  --disable-shuffle-dns --disable-socketpair \
   --without-libidn2 --without-libpsl --without-brotli --without-zstd \
   --without-nghttp2 --without-ngtcp2 --without-nghttp3 --without-librtmp \
   --without-libssh2 --without-libgsasl --without-ca-bundle --without-ca-path \
@@ -125,9 +135,32 @@ run curl make -C "$CSRC/include" install
 # --- Crypto++ 8.7.0 (the skin cipher) ---
 step "Crypto++ 8.7.0"
 PSRC=$(fetch libcrypto++)
+# Lets the linker leave out Integer unless a program uses it: without this, every
+# use of algorithm parameters links the int-to-Integer conversion.
+sed -i 's|^// *#define CRYPTOPP_NO_ASSIGN_TO_INTEGER\(\r\?\)$|#define CRYPTOPP_NO_ASSIGN_TO_INTEGER\1|' "$PSRC/config_misc.h"
+grep -q '^#define CRYPTOPP_NO_ASSIGN_TO_INTEGER' "$PSRC/config_misc.h" || {
+  echo "deps: could not set CRYPTOPP_NO_ASSIGN_TO_INTEGER in config_misc.h" >&2; exit 1; }
 run cryptopp make -C "$PSRC" -f GNUmakefile-cross -j "$JOBS" static \
   CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib \
-  CXXFLAGS="-DNDEBUG -O2 -ffunction-sections -fdata-sections"
+  CXXFLAGS="-DNDEBUG $CXXFLAGS_COMMON"
+# The library keeps the explicit template instantiations of every algorithm in one
+# object (dll.o), so whatever needs one of them links elliptic curves, DSA and more;
+# and its core's one use of IntToString<word64> links all of Integer. Replace dll.o
+# with objects that instantiate only what the modes, filters and Integer need, and
+# take IntToString<word64> out of integer.o (renamed there, Integer keeps using its
+# copy) into an object of its own; see deps/cryptopp/.
+for f in instances integer_instances int_to_string; do
+  run cryptopp $HOST-g++-posix -DNDEBUG $CXXFLAGS_COMMON -I"$PSRC" \
+    -c "$HERE/cryptopp/$f.cpp" -o "$PSRC/pomerix_$f.o"
+done
+INT_TO_STRING=__ZN8CryptoPP11IntToStringIyEENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEET_j
+run cryptopp $HOST-objcopy --redefine-sym "$INT_TO_STRING=${INT_TO_STRING}_integer" "$PSRC/integer.o"
+integer_symbols="$($HOST-nm "$PSRC/integer.o")"
+if ! grep -q " T ${INT_TO_STRING}_integer\$" <<<"$integer_symbols"; then
+  echo "deps: IntToString<word64> not found in Crypto++'s integer.o" >&2; exit 1
+fi
+run cryptopp $HOST-ar d "$PSRC/libcryptopp.a" dll.o integer.o
+run cryptopp $HOST-ar rs "$PSRC/libcryptopp.a" "$PSRC/integer.o" "$PSRC"/pomerix_*.o
 install -D -m644 "$PSRC/libcryptopp.a" "$PREFIX/lib/libcryptopp.a"
 mkdir -p "$PREFIX/include/cryptopp"
 cp "$PSRC"/*.h "$PREFIX/include/cryptopp/"
@@ -137,10 +170,16 @@ step "jsoncpp 1.9.5"
 JSRC=$(fetch libjsoncpp)
 cmake_build jsoncpp "$JSRC" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
   -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON \
-  -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON"
+  -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DCMAKE_CXX_FLAGS="$CXXFLAGS_COMMON" \
+  -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
 step "pugixml 1.13"
 XSRC=$(fetch pugixml)
-cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON"
+# The skin's layouts need no XPath; the library and its users see the same setting.
+sed -i 's|^// *#define PUGIXML_NO_XPATH$|#define PUGIXML_NO_XPATH|' "$XSRC/src/pugiconfig.hpp"
+grep -q '^#define PUGIXML_NO_XPATH$' "$XSRC/src/pugiconfig.hpp" || {
+  echo "deps: could not switch XPath off in pugiconfig.hpp" >&2; exit 1; }
+cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$CXXFLAGS_COMMON" \
+  -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
 
 # --- GoogleTest from the machine's own sources ---
 step "GoogleTest"

@@ -39,6 +39,7 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   }
   root_ = root;
   need_update_ = true;
+  MarkAllStale();
   root_->SetManager(this, nullptr, true);
   if (hwnd_ != nullptr) {
     if (init_size_.cx > 0 && init_size_.cy > 0) {
@@ -121,12 +122,29 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM
 }
 
 void CPaintManagerUI::Invalidate(const RECT& rect) {
+  MarkStale(rect);
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, &rect, FALSE);
 }
 
 void CPaintManagerUI::NeedUpdate() {
   need_update_ = true;
+  MarkAllStale();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CPaintManagerUI::MarkStale(const RECT& rect) {
+  if (IsRectEmpty(&stale_)) {
+    stale_ = rect;
+  } else {
+    RECT both;
+    UnionRect(&both, &stale_, &rect);
+    stale_ = both;
+  }
+}
+
+void CPaintManagerUI::MarkAllStale() {
+  // Larger than any client area.
+  stale_ = RECT{-0x1000000, -0x1000000, 0x1000000, 0x1000000};
 }
 
 void CPaintManagerUI::UpdateLayout() {
@@ -257,20 +275,26 @@ void CPaintManagerUI::Paint() {
       if (offscreen_dc_ != nullptr && offscreen_bitmap_ != nullptr) {
         offscreen_old_ = SelectObject(offscreen_dc_, offscreen_bitmap_);
         offscreen_size_ = SIZE{width, height};
+        MarkAllStale();
       } else {
         DropOffscreen();
       }
     }
     if (offscreen_dc_ != nullptr) {
-      {
+      // Only the part of the paint area that the bitmap lacks is painted
+      // again; the rest is already there.
+      RECT stale_in_client, redraw;
+      IntersectRect(&stale_in_client, &stale_, &client);
+      if (IntersectRect(&redraw, &stale_in_client, &ps.rcPaint)) {
+        // Cleared first: what a control invalidates while painting stays stale.
+        if (EqualRect(&redraw, &stale_in_client)) stale_ = RECT{};
         Gdiplus::Graphics g(offscreen_dc_);
-        g.SetClip(Gdiplus::Rect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                                ps.rcPaint.bottom - ps.rcPaint.top));
+        g.SetClip(Gdiplus::Rect(redraw.left, redraw.top, redraw.right - redraw.left,
+                                redraw.bottom - redraw.top));
         Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
-        g.FillRectangle(&white, Gdiplus::Rect(ps.rcPaint.left, ps.rcPaint.top,
-                                              ps.rcPaint.right - ps.rcPaint.left,
-                                              ps.rcPaint.bottom - ps.rcPaint.top));
-        root_->DoPaint(g, ps.rcPaint);
+        g.FillRectangle(&white, Gdiplus::Rect(redraw.left, redraw.top, redraw.right - redraw.left,
+                                              redraw.bottom - redraw.top));
+        root_->DoPaint(g, redraw);
       }
       BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
              ps.rcPaint.bottom - ps.rcPaint.top, offscreen_dc_, ps.rcPaint.left, ps.rcPaint.top,
@@ -292,6 +316,7 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRE
       return true;
     case WM_SIZE:
       need_update_ = true;
+      MarkAllStale();
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
     case WM_MOUSEMOVE: {

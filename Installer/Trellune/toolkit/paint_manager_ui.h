@@ -61,8 +61,9 @@ class CPaintManagerUI {
   // during the delivery is skipped.
   void SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wparam = 0, LPARAM lparam = 0);
 
+  // Repaints |rect| (client coordinates) of the tree at the next paint.
   void Invalidate(const RECT& rect);
-  // Lays the tree out again before the next paint.
+  // Lays the tree out again and repaints all of it at the next paint.
   void NeedUpdate();
   // Lays the tree out now if that was asked for (hit tests need it).
   void UpdateLayout();
@@ -119,6 +120,13 @@ class CPaintManagerUI {
   HBITMAP offscreen_bitmap_ = nullptr;
   HGDIOBJ offscreen_old_ = nullptr;
   SIZE offscreen_size_ = {};
+  // What the off-screen bitmap does not show yet, in client coordinates: the
+  // union of what the tree asked to repaint since the last paint. A paint the
+  // system asks for elsewhere (the window mapped, uncovered) is a blit of the
+  // bitmap, without painting the tree again.
+  RECT stale_ = {};
+  void MarkStale(const RECT& rect);
+  void MarkAllStale();
 };
 
 #endif  // TRELLUNE_TOOLKIT_PAINT_MANAGER_UI_H_

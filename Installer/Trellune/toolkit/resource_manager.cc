@@ -1,7 +1,10 @@
 #include "toolkit/resource_manager.h"
 
 #include <shlwapi.h>
+#include <string.h>
 
+#include "toolkit/font_warm_up.h"
+#include "toolkit/png_decoder.h"
 #include "toolkit/resource_source.h"
 
 namespace toolkit {
@@ -19,10 +22,34 @@ bool EnsureGdiplus() {
 
 namespace {
 
-// Decodes |bytes| and copies the picture into a premultiplied 32-bit bitmap,
-// so that the stream can go at once and painting needs no conversion.
+// A premultiplied 32-bit bitmap holding a copy of |picture|, or null.
+std::unique_ptr<Gdiplus::Bitmap> ToBitmap(const toolkit::DecodedPicture& picture) {
+  auto bitmap =
+      std::make_unique<Gdiplus::Bitmap>(picture.width, picture.height, PixelFormat32bppPARGB);
+  Gdiplus::Rect whole(0, 0, picture.width, picture.height);
+  Gdiplus::BitmapData target;
+  if (bitmap->GetLastStatus() != Gdiplus::Ok ||
+      bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &target) !=
+          Gdiplus::Ok) {
+    return nullptr;
+  }
+  const size_t row_bytes = static_cast<size_t>(picture.width) * sizeof(uint32_t);
+  for (int y = 0; y < picture.height; ++y) {
+    memcpy(static_cast<char*>(target.Scan0) + static_cast<ptrdiff_t>(y) * target.Stride,
+           picture.pixels.data() + static_cast<size_t>(y) * picture.width, row_bytes);
+  }
+  bitmap->UnlockBits(&target);
+  return bitmap;
+}
+
+// Decodes |bytes| into a premultiplied 32-bit bitmap, so that painting needs
+// no conversion. Plain PNG pictures are decoded here; anything else goes
+// through GDI+ and the system's codecs, which cost a good part of the
+// wizard's start-up to load.
 std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const std::string& bytes) {
   if (bytes.empty() || !toolkit::EnsureGdiplus()) return nullptr;
+  toolkit::DecodedPicture png;
+  if (toolkit::DecodePng(bytes, &png) == toolkit::PngResult::kDecoded) return ToBitmap(png);
   IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                       static_cast<UINT>(bytes.size()));
   if (stream == nullptr) return nullptr;
@@ -72,21 +99,18 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
     if (spec.is_default || default_font_id_ < 0) default_font_id_ = spec.id;
   }
   for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
+  // The fonts load on a thread of their own while the window is made; the
+  // first font this manager creates waits for it.
+  if (!list.fonts.empty() && toolkit::EnsureGdiplus()) font_warm_up_.Start(list.fonts);
   for (const std::wstring& file : list.images) GetImage(file);
 }
 
 Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& spec) {
   if (!toolkit::EnsureGdiplus()) return nullptr;
+  font_warm_up_.Wait();
   // Built from a LOGFONT on the screen DC so that the system's font
   // substitution applies to the face name, as it does for GDI text.
-  LOGFONTW logfont = {};
-  logfont.lfHeight = -spec.size;
-  logfont.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-  logfont.lfItalic = spec.italic ? TRUE : FALSE;
-  logfont.lfUnderline = spec.underline ? TRUE : FALSE;
-  logfont.lfCharSet = DEFAULT_CHARSET;
-  logfont.lfQuality = ANTIALIASED_QUALITY;
-  lstrcpynW(logfont.lfFaceName, spec.face.c_str(), LF_FACESIZE);
+  LOGFONTW logfont = toolkit::LogFontFor(spec);
   HDC screen = GetDC(nullptr);
   auto font = std::make_unique<Gdiplus::Font>(screen, &logfont);
   ReleaseDC(nullptr, screen);
@@ -136,6 +160,7 @@ const std::wstring* CResourceManager::GetDefaultAttributes(const std::wstring& c
 }
 
 void CResourceManager::Reset() {
+  font_warm_up_.Wait();
   font_specs_.clear();
   fonts_.clear();
   default_font_id_ = -1;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/font_warm_up.h"
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_list.h"
 
@@ -52,6 +53,8 @@ class CResourceManager {
   std::unique_ptr<Gdiplus::Font> builtin_font_;
   std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> images_;
   std::map<std::wstring, std::wstring> defaults_;
+  // Started by the first font list (AddResources).
+  toolkit::FontWarmUp font_warm_up_;
 };
 
 #endif  // TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_

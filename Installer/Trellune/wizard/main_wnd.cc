@@ -86,8 +86,6 @@ void CMainWnd::InitWindow() {
   progress_background_ = m_pm.FindControl(L"layoutProgressBg");
   complete_background_ = m_pm.FindControl(L"layoutCompleteBg");
 
-  TaskbarProgress::Instance().Attach(GetHWND());
-
   ShowPage(PageIndex(kWelcomeWidget));
 
   handlers_[L"click"] = {
@@ -124,6 +122,10 @@ void CMainWnd::ShowPage(int index) {
 }
 
 void CMainWnd::StartUninstall() {
+  // The taskbar button shows progress only from here on, so the shell's
+  // taskbar support is loaded now rather than before the first frame, which it
+  // would delay by a good part of the start-up.
+  TaskbarProgress::Instance().Attach(GetHWND());
   bool delete_user_data = false;
   auto* welcome = dynamic_cast<CWelcomeWidget*>(page(kWelcomeWidget));
   if (welcome != nullptr && welcome->delete_user_data() != nullptr)

@@ -77,8 +77,9 @@ class CMainWnd : public WindowImplBase {
   const wchar_t* GetWindowClassName() const override;
   // After the base: posts the quit message (exit code 0).
   void OnFinalMessage(HWND hwnd) override;
-  // Finds the step tab and the backgrounds, attaches the taskbar progress,
-  // shows the welcome page and registers the click handlers.
+  // Finds the step tab and the backgrounds, shows the welcome page and
+  // registers the click handlers. The taskbar progress is attached when the
+  // uninstall starts (see StartUninstall).
   void InitWindow() override;
   std::wstring GetSkinFile() override;
   // Escape: handled, nothing. Enter (never handled): closes when completed,

@@ -387,9 +387,10 @@ TEST_F(MainWndTest, ProgressPageEdgePositions) {
 TEST_F(MainWndTest, TaskbarButtonFollowsTheReportsUntilReleased) {
   Open();
   TaskbarProgress& taskbar = TaskbarProgress::Instance();
+  Click(L"btnStepInstall");
+  // Created when the uninstall starts.
   ASSERT_TRUE(taskbar.HasInterface() || taskbar.failed());
   if (!taskbar.HasInterface()) GTEST_SKIP() << "no taskbar list in this system";
-  Click(L"btnStepInstall");
   engine_.progress(L"正在删除注册表...", 40);
   EXPECT_EQ(S_OK, taskbar.last_result());
   taskbar.Release();
