@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up cost of the wizard: process start to the first painted frame of the
 # welcome page (Sweepora.exe unstall), against a bare Win32 window that paints
-# one GDI+ frame, alternating in one run. Prints both medians and both peak
-# working sets; the last line is "wizard ratio=<wizard / bare>".
+# one GDI+ frame, alternating in one run; also against the same window when it
+# initialises COM first. Prints the medians and the peak working sets; the
+# last line is "wizard ratio=<wizard / bare> ...".
 # Expects the Wine environment of scripts/bench.sh (prefix and display).
 set -euo pipefail
 BUILD="${POMERIX_BUILD_DIR:-build}"
@@ -17,12 +18,19 @@ win() { winepath -w "$1" 2>/dev/null; }
 # is just as blue.
 out="$(wine "$harness" "${POMERIX_BENCH_ROUNDS:-11}" \
   wizard Trellune 493 373 "\"$(win "$sweepora")\" unstall" \
+  bare_com BenchBareWindow 493 373 "\"$(win "$bare")\" com" \
   bare BenchBareWindow 493 373 "\"$(win "$bare")\"" 2>&1 | tr -d '\r')"
 printf '%s\n' "$out"
 wizard_line="$(printf '%s\n' "$out" | grep '^wizard ')"
 bare_line="$(printf '%s\n' "$out" | grep '^bare ')"
+bare_com_line="$(printf '%s\n' "$out" | grep '^bare_com ')"
 ratio="$(printf '%s\n' "$out" | sed -n 's/^ratio=//p')"
 field() { printf '%s\n' "$1" | sed -n "s/.*$2=\([0-9.]*\).*/\1/p"; }
-echo "wizard ratio=$ratio wizard_median_ms=$(field "$wizard_line" median_ms)" \
+# Also against the bare window that initialises COM first, as the wizard must.
+ratio_com="$(awk -v w="$(field "$wizard_line" median_ms)" -v b="$(field "$bare_com_line" median_ms)" \
+  'BEGIN { printf "%.3f", (b > 0 ? w / b : 0) }')"
+echo "wizard ratio=$ratio ratio_vs_com_baseline=$ratio_com" \
+     "wizard_median_ms=$(field "$wizard_line" median_ms)" \
      "bare_median_ms=$(field "$bare_line" median_ms)" \
+     "bare_com_median_ms=$(field "$bare_com_line" median_ms)" \
      "wizard_peak_kib=$(field "$wizard_line" peak_kib) bare_peak_kib=$(field "$bare_line" peak_kib)"

@@ -5,7 +5,9 @@ set(POMERIX_PRODUCT_VERSION "2.0.7.1651")
 set(POMERIX_PRODUCT_VERSION_COMMAS "2,0,7,1651")
 
 # Marks TARGET as a deliverable: output into the installation folder, a version
-# resource, dead code dropped and symbols stripped in the shipped binary.
+# resource, dead code dropped and symbols stripped in the shipped binary. Its
+# link optimises the C libraries' link-time data for size together (-flto after
+# the toolchain's -fno-lto; see deps/build.sh).
 #   pomerix_deliverable(TARGET FILE_NAME DESCRIPTION)
 function(pomerix_deliverable target file_name description)
   set(POMERIX_RC_FILE_NAME "${file_name}")
@@ -18,7 +20,7 @@ function(pomerix_deliverable target file_name description)
     LIBRARY_OUTPUT_DIRECTORY "${POMERIX_DIST_DIR}"
     ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-  target_link_options(${target} PRIVATE -Wl,--gc-sections -s)
+  target_link_options(${target} PRIVATE -flto -Os -Wl,--gc-sections -s)
 endfunction()
 
 # Warnings every target of ours compiles with.

@@ -9,7 +9,8 @@ set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
-HASH="$(cat "$HERE/build.sh" "$HERE"/cryptopp/*.cpp "$ROOT/cmake/mingw-i686.cmake" | sha256sum | cut -c1-16)"
+HASH="$(cat "$HERE/build.sh" "$HERE/cryptopp/instances.cpp" "$HERE/cryptopp/integer_instances.cpp" \
+  "$HERE/cryptopp/int_to_string.cpp" "$ROOT/cmake/mingw-i686.cmake" | sha256sum | cut -c1-16)"
 CACHE_ROOT="${POMERIX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pomerix-deps}"
 PREFIX="$CACHE_ROOT/$HASH"
 JOBS="$(nproc)"
@@ -67,9 +68,14 @@ cmake_build() {  # cmake_build NAME SRC_DIR [cmake args...]
 # Sized for the deliverables: -Os and a section per function, so that the linker
 # drops what they do not reach. C code is built without unwind tables: for PE
 # targets the linker keeps every .eh_frame, and an object's one .eh_frame refers to
-# all of its functions, which would keep them all alive.
+# all of its functions, which would keep them all alive. C objects also carry
+# link-time optimisation data besides their ordinary code: the deliverables link
+# with -flto and keep only what they reach, every other program links with
+# -fno-lto and takes the ordinary code (cmake/mingw-i686.cmake, cmake/pomerix.cmake).
+# C++ stays without it: this compiler's link-time optimiser fails on these
+# libraries.
 CXXFLAGS_COMMON="-Os -ffunction-sections -fdata-sections"
-CFLAGS_COMMON="$CXXFLAGS_COMMON -fno-asynchronous-unwind-tables -fno-unwind-tables"
+CFLAGS_COMMON="$CXXFLAGS_COMMON -fno-asynchronous-unwind-tables -fno-unwind-tables -flto -ffat-lto-objects"
 
 # --- zlib and its contrib minizip (unzip reader; zip writer for tools) ---
 step "zlib 1.2.13 + minizip"
@@ -103,7 +109,8 @@ OSRC=$(fetch openssl)
   no-sm2 no-sm3 no-sm4 no-whirlpool no-md4 no-rmd160 no-siphash no-scrypt \
   no-des no-dsa no-gost no-cmac no-sctp no-srtp no-nextprotoneg no-deprecated \
   no-dh no-ec2m no-tls1 no-tls1_1 no-siv no-ocb no-blake2 no-cmp no-rfc3779 \
-  no-filenames no-autoload-config no-multiblock no-err \
+  no-filenames no-autoload-config no-multiblock no-err no-chacha no-poly1305 no-dgram \
+  no-ssl-trace \
   $CFLAGS_COMMON)
 run openssl make -C "$OSRC" -j "$JOBS" build_libs
 run openssl make -C "$OSRC" install_dev
@@ -168,18 +175,29 @@ cp "$PSRC"/*.h "$PREFIX/include/cryptopp/"
 # --- jsoncpp 1.9.5 and pugixml 1.13 ---
 step "jsoncpp 1.9.5"
 JSRC=$(fetch libjsoncpp)
+# json_value.cpp includes <iostream> for error output that only the build without
+# exceptions uses; the include alone links the standard streams' set-up (cin, cout
+# and their file buffers) into every program. Dropped; that build is not used.
+sed -i '/^#include <iostream>$/d' "$JSRC/src/lib_json/json_value.cpp"
+! grep -q '<iostream>' "$JSRC/src/lib_json/json_value.cpp" || {
+  echo "deps: could not drop <iostream> from jsoncpp's json_value.cpp" >&2; exit 1; }
 cmake_build jsoncpp "$JSRC" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
   -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON \
   -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DCMAKE_CXX_FLAGS="$CXXFLAGS_COMMON" \
   -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
 step "pugixml 1.13"
 XSRC=$(fetch pugixml)
-# The skin's layouts need no XPath; the library and its users see the same setting.
-sed -i 's|^// *#define PUGIXML_NO_XPATH$|#define PUGIXML_NO_XPATH|' "$XSRC/src/pugiconfig.hpp"
-grep -q '^#define PUGIXML_NO_XPATH$' "$XSRC/src/pugiconfig.hpp" || {
-  echo "deps: could not switch XPath off in pugiconfig.hpp" >&2; exit 1; }
-cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$CXXFLAGS_COMMON" \
-  -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
+# The skin's layouts need neither XPath nor the std::string and stream interfaces;
+# without them the library throws nothing and is built like C code (no unwind
+# tables, so the linker keeps only what is used). Set in pugiconfig.hpp, so the
+# library and its users see the same settings.
+for option in PUGIXML_NO_XPATH PUGIXML_NO_STL PUGIXML_NO_EXCEPTIONS; do
+  sed -i "s|^// *#define $option\$|#define $option|" "$XSRC/src/pugiconfig.hpp"
+  grep -q "^#define $option\$" "$XSRC/src/pugiconfig.hpp" || {
+    echo "deps: could not set $option in pugiconfig.hpp" >&2; exit 1; }
+done
+cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+  -DCMAKE_CXX_FLAGS="$CXXFLAGS_COMMON -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables"
 
 # --- GoogleTest from the machine's own sources ---
 step "GoogleTest"

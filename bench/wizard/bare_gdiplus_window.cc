@@ -1,8 +1,10 @@
 // The baseline of the wizard benchmark: a bare Win32 window of the wizard's
 // size that paints one frame with GDI+ (a filled client area) and nothing
-// else: no skin, no layout, no controls.
+// else: no skin, no layout, no controls. With the argument "com" it first
+// initialises COM, as the wizard must, for a second comparison.
 #include <windows.h>
 #include <objbase.h>
+#include <wchar.h>
 
 #include <algorithm>
 
@@ -36,7 +38,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
+  const bool with_com = command_line != nullptr && wcsstr(command_line, L"com") != nullptr;
+  if (with_com && FAILED(CoInitialize(nullptr))) return 1;
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -64,5 +68,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
   Gdiplus::GdiplusShutdown(token);
+  if (with_com) CoUninitialize();
   return 0;
 }
