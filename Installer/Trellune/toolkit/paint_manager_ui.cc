@@ -289,6 +289,10 @@ void CPaintManagerUI::Paint() {
         // Cleared first: what a control invalidates while painting stays stale.
         if (EqualRect(&redraw, &stale_in_client)) stale_ = RECT{};
         Gdiplus::Graphics g(offscreen_dc_);
+        // Pictures arrive already scaled to their cells (see CRenderEngine),
+        // so the fastest sampling draws them unchanged.
+        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         g.SetClip(Gdiplus::Rect(redraw.left, redraw.top, redraw.right - redraw.left,
                                 redraw.bottom - redraw.top));
         Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));

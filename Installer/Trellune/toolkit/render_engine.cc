@@ -1,5 +1,8 @@
 #include "toolkit/render_engine.h"
 
+#include <stdio.h>
+#include <string.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -29,33 +32,50 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float ra
   path.AddPolygon(points.data(), static_cast<INT>(points.size()));
 }
 
-// The part (x, y, width, height) of |picture| scaled to |dw| x |dh| by
-// nearest-neighbour sampling, so nothing outside the part is ever read.
-std::unique_ptr<Gdiplus::Bitmap> ScaleCell(Gdiplus::Bitmap* picture, int x, int y, int width,
-                                           int height, int dw, int dh) {
-  Gdiplus::Rect part(x, y, width, height);
+// The nine-cell picture for a destination of |width| x |height|: cell (col,
+// row) of |picture| spans sx[col]..sx[col+1] x sy[row]..sy[row+1] and goes to
+// dx[col]..dx[col+1] x dy[row]..dy[row+1] (relative to the destination),
+// scaled by nearest-neighbour sampling so that nothing outside a cell is ever
+// read and neighbouring cells meet without a seam. Cells of no size stay
+// transparent. Null when a bitmap cannot be had.
+std::unique_ptr<Gdiplus::Bitmap> ComposeCells(Gdiplus::Bitmap* picture, const int sx[4],
+                                              const int sy[4], const int dx[4], const int dy[4],
+                                              int width, int height) {
+  Gdiplus::Rect part(sx[0], sy[0], sx[3] - sx[0], sy[3] - sy[0]);
   Gdiplus::BitmapData source;
   if (picture->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &source) !=
       Gdiplus::Ok)
     return nullptr;
-  auto cell = std::make_unique<Gdiplus::Bitmap>(dw, dh, PixelFormat32bppPARGB);
-  Gdiplus::Rect whole(0, 0, dw, dh);
+  auto composed = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+  Gdiplus::Rect whole(0, 0, width, height);
   Gdiplus::BitmapData target;
-  bool ok = cell->GetLastStatus() == Gdiplus::Ok &&
-            cell->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &target) ==
-                Gdiplus::Ok;
+  const bool ok = composed->GetLastStatus() == Gdiplus::Ok &&
+                  composed->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
+                                     &target) == Gdiplus::Ok;
   if (ok) {
-    for (int row = 0; row < dh; ++row) {
-      const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source.Scan0) +
-                                                         (row * height / dh) * source.Stride);
-      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.Scan0) + row * target.Stride);
-      for (int col = 0; col < dw; ++col) out[col] = in[col * width / dw];
+    for (int y = 0; y < height; ++y) {
+      memset(static_cast<uint8_t*>(target.Scan0) + y * target.Stride, 0, width * 4);
     }
-    cell->UnlockBits(&target);
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
+        const int dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
+        if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+        for (int y = 0; y < dh; ++y) {
+          const auto* in = reinterpret_cast<const uint32_t*>(
+              static_cast<const uint8_t*>(source.Scan0) +
+              (sy[row] - sy[0] + y * sh / dh) * source.Stride) + (sx[col] - sx[0]);
+          auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.Scan0) +
+                                                  (dy[row] + y) * target.Stride) + dx[col];
+          for (int x = 0; x < dw; ++x) out[x] = in[x * sw / dw];
+        }
+      }
+    }
+    composed->UnlockBits(&target);
   }
   picture->UnlockBits(&source);
   if (!ok) return nullptr;
-  return cell;
+  return composed;
 }
 
 Gdiplus::RectF ToRectF(const RECT& r) {
@@ -131,26 +151,27 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
     return false;
 
   // Nine cells: corner sizes are kept, edges stretch along one axis, the
-  // middle along both. Without corners this is one plain stretch.
+  // middle along both. Without corners this is one plain stretch. The cells
+  // are put together once per picture part and size and drawn in one go:
+  // stretched drawing is where GDI+ implementations place pixels differently,
+  // and each drawing call costs more than the pixels.
   const RECT& c = spec.corner;
+  const int width = dst.right - dst.left, height = dst.bottom - dst.top;
   const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
   const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
-  const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
-  const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      int sw = sx[col + 1] - sx[col];
-      int sh = sy[row + 1] - sy[row];
-      int dw = dx[col + 1] - dx[col];
-      int dh = dy[row + 1] - dy[row];
-      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
-      // Each cell is scaled here and drawn at its own size: stretched
-      // drawing is where GDI+ implementations place pixels differently, and
-      // neighbouring cells must meet without a seam.
-      std::unique_ptr<Gdiplus::Bitmap> cell = ScaleCell(picture, sx[col], sy[row], sw, sh, dw, dh);
-      if (cell) g.DrawImage(cell.get(), dx[col], dy[row], dw, dh);
-    }
+  const int dx[4] = {0, c.left, width - c.right, width};
+  const int dy[4] = {0, c.top, height - c.bottom, height};
+  wchar_t numbers[160];
+  swprintf(numbers, sizeof(numbers) / sizeof(numbers[0]), L"|%ld,%ld,%ld,%ld|%ld,%ld,%ld,%ld|%d,%d",
+           src.left, src.top, src.right, src.bottom, c.left, c.top, c.right, c.bottom, width, height);
+  const std::wstring key = spec.file + numbers;
+  CResourceManager* resources = CResourceManager::GetInstance();
+  Gdiplus::Bitmap* composed = resources->FindDerivedImage(key);
+  if (composed == nullptr) {
+    composed = resources->AddDerivedImage(key, ComposeCells(picture, sx, sy, dx, dy, width, height));
   }
+  if (composed == nullptr) return false;
+  g.DrawImage(composed, dst.left, dst.top, width, height);
   return true;
 }
 

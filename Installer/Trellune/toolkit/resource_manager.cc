@@ -154,6 +154,23 @@ Gdiplus::Bitmap* CResourceManager::GetImage(const std::wstring& file) {
   return raw;
 }
 
+Gdiplus::Bitmap* CResourceManager::FindDerivedImage(const std::wstring& key) const {
+  auto found = derived_images_.find(key);
+  return found != derived_images_.end() ? found->second.get() : nullptr;
+}
+
+Gdiplus::Bitmap* CResourceManager::AddDerivedImage(const std::wstring& key,
+                                                   std::unique_ptr<Gdiplus::Bitmap> image) {
+  if (!image) return nullptr;
+  // A skin asks for a handful of sizes; a window that keeps changing size
+  // must not make the store grow without end.
+  const size_t kMaxDerivedImages = 128;
+  if (derived_images_.size() >= kMaxDerivedImages) derived_images_.clear();
+  Gdiplus::Bitmap* raw = image.get();
+  derived_images_[key] = std::move(image);
+  return raw;
+}
+
 const std::wstring* CResourceManager::GetDefaultAttributes(const std::wstring& control_class) const {
   auto found = defaults_.find(control_class);
   return found == defaults_.end() ? nullptr : &found->second;
@@ -164,6 +181,7 @@ void CResourceManager::Reset() {
   font_specs_.clear();
   fonts_.clear();
   default_font_id_ = -1;
+  derived_images_.clear();
   images_.clear();
   defaults_.clear();
 }

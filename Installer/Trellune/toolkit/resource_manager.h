@@ -36,6 +36,13 @@ class CResourceManager {
   // the file is missing or no picture GDI+ can decode. Owned here.
   Gdiplus::Bitmap* GetImage(const std::wstring& file);
 
+  // Pictures made from the skin's pictures (scaled, put together), kept under
+  // |key| so that they are made once: the one under |key| or null, and the
+  // store, which takes |image| (null stores nothing) and returns it. The store
+  // keeps a bounded number; Reset drops them with the pictures they come from.
+  Gdiplus::Bitmap* FindDerivedImage(const std::wstring& key) const;
+  Gdiplus::Bitmap* AddDerivedImage(const std::wstring& key, std::unique_ptr<Gdiplus::Bitmap> image);
+
   // The default attribute list of control class |control_class|, or null.
   const std::wstring* GetDefaultAttributes(const std::wstring& control_class) const;
 
@@ -52,6 +59,7 @@ class CResourceManager {
   int default_font_id_ = -1;
   std::unique_ptr<Gdiplus::Font> builtin_font_;
   std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> images_;
+  std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;
   // Started by the first font list (AddResources).
   toolkit::FontWarmUp font_warm_up_;
