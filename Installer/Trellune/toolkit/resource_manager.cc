@@ -1,6 +1,7 @@
 #include "toolkit/resource_manager.h"
 
 #include <shlwapi.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "toolkit/font_warm_up.h"
@@ -100,8 +101,15 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
   }
   for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
   // The fonts load on a thread of their own while the window is made; the
-  // first font this manager creates waits for it.
-  if (!list.fonts.empty() && toolkit::EnsureGdiplus()) font_warm_up_.Start(list.fonts);
+  // first font this manager creates waits for it, and so does the process's
+  // exit (a thread cut off inside the system's font code could hold its
+  // locks while the libraries shut down).
+  if (!list.fonts.empty() && toolkit::EnsureGdiplus()) {
+    font_warm_up_.Start(list.fonts);
+    static const bool waited_at_exit =
+        std::atexit([] { CResourceManager::GetInstance()->font_warm_up_.Wait(); }) == 0;
+    (void)waited_at_exit;
+  }
   for (const std::wstring& file : list.images) GetImage(file);
 }
 
