@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include "engine/decimal_text.h"
 #include "engine/settings_store.h"
 
 namespace {
@@ -135,7 +136,7 @@ void RemoveTreeAt(std::wstring& folder) {
 std::wstring RemovalCandidate(const std::wstring& path, int index) {
   std::wstring candidate = path + kRemoveSuffix;
   if (index > 0)
-    candidate += std::to_wstring(index);
+    candidate += DecimalText(index);
   return candidate;
 }
 

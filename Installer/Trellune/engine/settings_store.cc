@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "engine/decimal_text.h"
 #include "engine/shell_folders.h"
 
 const wchar_t kSettingInstallPath[] = L"InstallPath";
@@ -44,7 +45,7 @@ void SettingsStore::Set(const std::wstring& key, const std::wstring& value) {
 }
 
 void SettingsStore::SetInt(const std::wstring& key, int value) {
-  Set(key, std::to_wstring(value));
+  Set(key, DecimalText(value));
 }
 
 bool SettingsStore::Contains(const std::wstring& key) const {

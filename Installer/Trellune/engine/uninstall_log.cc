@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/decimal_text.h"
+
 const wchar_t kUninstallLogName[] = L"Sweepora-uninstall.log";
 
 namespace {
@@ -104,7 +106,7 @@ std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text) {
 }
 
 std::wstring StepLogText(const std::wstring& message, int percent) {
-  return message + L" " + std::to_wstring(percent) + L"%";
+  return message + L" " + DecimalText(percent) + L"%";
 }
 
 std::wstring RestartDeletionLogText(const std::wstring& path) {

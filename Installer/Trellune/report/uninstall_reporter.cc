@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/byte_buffer.h"
+#include "engine/decimal_text.h"
 #include "report/http_client.h"
 #include "report/payload_crypto.h"
 #include "report/report_endpoint.h"
@@ -53,7 +54,7 @@ std::string ResolveReportQid(const std::string& stored_qid) {
 }
 
 std::string FormatSystemver(const std::wstring& os_name, int native_bits) {
-  return WideToAnsi(os_name + L"_" + std::to_wstring(native_bits));
+  return WideToAnsi(os_name + L"_" + DecimalText(native_bits));
 }
 
 void FillReportFields(CReportRecord* record, const std::string& qid) {

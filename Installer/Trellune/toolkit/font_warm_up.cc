@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "toolkit/gdiplus_include.h"
+#include "toolkit/dib_picture.h"
 
 namespace toolkit {
 
@@ -16,22 +16,12 @@ const wchar_t kSample[] = L"Pomerix 0123456789% 卸载向导正在删除文件�
 void WarmUp(const std::vector<FontSpec>& specs) {
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 64;
-  info.bmiHeader.biHeight = -16;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* pixels = nullptr;
+  HBITMAP bitmap = CreateTopDownDib(64, 16, &pixels);
   HGDIOBJ old_bitmap = bitmap ? SelectObject(dc, bitmap) : nullptr;
   const int length = static_cast<int>(wcslen(kSample));
   for (const FontSpec& spec : specs) {
     LOGFONTW logfont = LogFontFor(spec);
-    // The GDI+ font object of the same description: GDI+ keeps its own list
-    // of families, filled at the first one.
-    { Gdiplus::Font font(dc, &logfont); }
     HFONT font = CreateFontIndirectW(&logfont);
     if (font == nullptr) continue;
     HGDIOBJ old_font = SelectObject(dc, font);

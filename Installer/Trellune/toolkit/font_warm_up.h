@@ -29,8 +29,8 @@ class FontWarmUp {
   ~FontWarmUp();
 
   // Starts the thread for |specs| unless one was started before or |specs| is
-  // empty. GDI+ must be started already. When no thread can be started,
-  // nothing happens: the fonts then load at the first paint.
+  // empty. When no thread can be started, nothing happens: the fonts then
+  // load at the first paint.
   void Start(const std::vector<FontSpec>& specs);
 
   // Returns once the thread (if any) has finished. Called before the toolkit

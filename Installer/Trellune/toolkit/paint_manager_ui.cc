@@ -6,7 +6,9 @@
 
 #include "toolkit/attribute_parser.h"
 #include "toolkit/control_ui.h"
+#include "toolkit/dib_picture.h"
 #include "toolkit/gdiplus_include.h"
+#include "toolkit/render_engine.h"
 
 namespace {
 
@@ -260,18 +262,12 @@ void CPaintManagerUI::Paint() {
   if (width > 0 && height > 0 && root_ != nullptr && toolkit::EnsureGdiplus()) {
     if (offscreen_size_.cx != width || offscreen_size_.cy != height) {
       DropOffscreen();
-      // A 32-bit top-down DIB: GDI+ composes alpha pictures onto it and the
-      // result goes to the window in one blit, so nothing flickers.
-      BITMAPINFO info = {};
-      info.bmiHeader.biSize = sizeof(info.bmiHeader);
-      info.bmiHeader.biWidth = width;
-      info.bmiHeader.biHeight = -height;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      void* bits = nullptr;
+      // A 32-bit top-down DIB: the controls draw onto it (GDI+, and GDI
+      // where that gives the same pixels) and the result goes to the window
+      // in one blit, so nothing flickers.
+      uint32_t* pixels = nullptr;
       offscreen_dc_ = CreateCompatibleDC(dc);
-      offscreen_bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      offscreen_bitmap_ = toolkit::CreateTopDownDib(width, height, &pixels);
       if (offscreen_dc_ != nullptr && offscreen_bitmap_ != nullptr) {
         offscreen_old_ = SelectObject(offscreen_dc_, offscreen_bitmap_);
         offscreen_size_ = SIZE{width, height};
@@ -288,6 +284,9 @@ void CPaintManagerUI::Paint() {
       if (IntersectRect(&redraw, &stale_in_client, &ps.rcPaint)) {
         // Cleared first: what a control invalidates while painting stays stale.
         if (EqualRect(&redraw, &stale_in_client)) stale_ = RECT{};
+        // The bitmap stays opaque: white underneath whatever the controls
+        // draw (GDI writes it directly; GDI+ would compose it).
+        ::FillRect(offscreen_dc_, &redraw, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         Gdiplus::Graphics g(offscreen_dc_);
         // Pictures arrive already scaled to their cells (see CRenderEngine),
         // so the fastest sampling draws them unchanged.
@@ -295,9 +294,7 @@ void CPaintManagerUI::Paint() {
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         g.SetClip(Gdiplus::Rect(redraw.left, redraw.top, redraw.right - redraw.left,
                                 redraw.bottom - redraw.top));
-        Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
-        g.FillRectangle(&white, Gdiplus::Rect(redraw.left, redraw.top, redraw.right - redraw.left,
-                                              redraw.bottom - redraw.top));
+        CRenderEngine::ScopedGdiTarget gdi_target(g);
         root_->DoPaint(g, redraw);
       }
       BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,

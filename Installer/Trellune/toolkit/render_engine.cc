@@ -1,16 +1,84 @@
 #include "toolkit/render_engine.h"
 
-#include <stdio.h>
-#include <string.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "toolkit/dib_picture.h"
 #include "toolkit/resource_manager.h"
 
 namespace {
+
+// The graphics that ScopedGdiTarget named, or null.
+Gdiplus::Graphics* g_gdi_target = nullptr;
+
+// GDI access to the device context of |g| when it is the GDI target, clipped
+// to |g|'s clip bounds; inactive (dc() null) otherwise. The context's state
+// is restored and handed back to GDI+ when the instance ends.
+class GdiDrawing {
+ public:
+  explicit GdiDrawing(Gdiplus::Graphics& g) : g_(g) {
+    if (&g != g_gdi_target) return;
+    Gdiplus::Rect clip;
+    if (g.GetClipBounds(&clip) != Gdiplus::Ok) return;
+    dc_ = g.GetHDC();
+    if (dc_ == nullptr) return;
+    saved_ = SaveDC(dc_);
+    IntersectClipRect(dc_, clip.X, clip.Y, clip.X + clip.Width, clip.Y + clip.Height);
+  }
+  ~GdiDrawing() {
+    if (dc_ == nullptr) return;
+    if (saved_ != 0) RestoreDC(dc_, saved_);
+    g_.ReleaseHDC(dc_);
+  }
+  GdiDrawing(const GdiDrawing&) = delete;
+  GdiDrawing& operator=(const GdiDrawing&) = delete;
+
+  HDC dc() const { return dc_; }
+
+  // Fills |rect| with the opaque colour |argb| (its alpha is not used).
+  void Fill(const RECT& rect, uint32_t argb) const {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    SetDCBrushColor(dc_, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    ::FillRect(dc_, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  }
+
+ private:
+  Gdiplus::Graphics& g_;
+  HDC dc_ = nullptr;
+  int saved_ = 0;
+};
+
+bool IsOpaque(uint32_t argb) { return (argb >> 24) == 0xFF; }
+
+// Anti-aliased text in |font| on |dc|, laid out as CRenderEngine::DrawText
+// describes: one line (cut with an ellipsis when asked) or, with
+// DT_WORDBREAK, lines broken at words and the block aligned as a whole. The
+// text is never read for '&' prefixes.
+void DrawGdiText(HDC dc, const RECT& rect, const std::wstring& text, uint32_t argb, HFONT font,
+                 UINT style) {
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+  UINT flags = DT_NOPREFIX | (style & (DT_CENTER | DT_RIGHT));
+  RECT box = rect;
+  const int length = static_cast<int>(text.size());
+  if (style & DT_WORDBREAK) {
+    flags |= DT_WORDBREAK;
+    if (style & (DT_VCENTER | DT_BOTTOM)) {
+      // GDI aligns only single lines vertically: the block is measured and
+      // placed here.
+      RECT measured = rect;
+      DrawTextW(dc, text.c_str(), length, &measured, flags | DT_CALCRECT);
+      const int spare = (rect.bottom - rect.top) - (measured.bottom - measured.top);
+      if (spare > 0) box.top += (style & DT_BOTTOM) ? spare : spare / 2;
+    }
+  } else {
+    flags |= DT_SINGLELINE | (style & (DT_VCENTER | DT_BOTTOM | DT_END_ELLIPSIS));
+  }
+  DrawTextW(dc, text.c_str(), length, &box, flags);
+}
 
 Gdiplus::Color ToColor(uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
 
@@ -38,24 +106,16 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float ra
 // scaled by nearest-neighbour sampling so that nothing outside a cell is ever
 // read and neighbouring cells meet without a seam. Cells of no size stay
 // transparent. Null when a bitmap cannot be had.
-std::unique_ptr<Gdiplus::Bitmap> ComposeCells(Gdiplus::Bitmap* picture, const int sx[4],
-                                              const int sy[4], const int dx[4], const int dy[4],
-                                              int width, int height) {
+std::unique_ptr<toolkit::DibPicture> ComposeCells(Gdiplus::Bitmap* picture, const int sx[4],
+                                                  const int sy[4], const int dx[4],
+                                                  const int dy[4], int width, int height) {
   Gdiplus::Rect part(sx[0], sy[0], sx[3] - sx[0], sy[3] - sy[0]);
   Gdiplus::BitmapData source;
   if (picture->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &source) !=
       Gdiplus::Ok)
     return nullptr;
-  auto composed = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
-  Gdiplus::Rect whole(0, 0, width, height);
-  Gdiplus::BitmapData target;
-  const bool ok = composed->GetLastStatus() == Gdiplus::Ok &&
-                  composed->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
-                                     &target) == Gdiplus::Ok;
-  if (ok) {
-    for (int y = 0; y < height; ++y) {
-      memset(static_cast<uint8_t*>(target.Scan0) + y * target.Stride, 0, width * 4);
-    }
+  std::unique_ptr<toolkit::DibPicture> composed = toolkit::DibPicture::Create(width, height);
+  if (composed) {
     for (int row = 0; row < 3; ++row) {
       for (int col = 0; col < 3; ++col) {
         const int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
@@ -65,16 +125,14 @@ std::unique_ptr<Gdiplus::Bitmap> ComposeCells(Gdiplus::Bitmap* picture, const in
           const auto* in = reinterpret_cast<const uint32_t*>(
               static_cast<const uint8_t*>(source.Scan0) +
               (sy[row] - sy[0] + y * sh / dh) * source.Stride) + (sx[col] - sx[0]);
-          auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.Scan0) +
-                                                  (dy[row] + y) * target.Stride) + dx[col];
+          uint32_t* out = composed->Row(dy[row] + y) + dx[col];
           for (int x = 0; x < dw; ++x) out[x] = in[x * sw / dw];
         }
       }
     }
-    composed->UnlockBits(&target);
+    composed->Seal();
   }
   picture->UnlockBits(&source);
-  if (!ok) return nullptr;
   return composed;
 }
 
@@ -85,8 +143,21 @@ Gdiplus::RectF ToRectF(const RECT& r) {
 
 }  // namespace
 
+CRenderEngine::ScopedGdiTarget::ScopedGdiTarget(Gdiplus::Graphics& g) : previous_(g_gdi_target) {
+  g_gdi_target = &g;
+}
+
+CRenderEngine::ScopedGdiTarget::~ScopedGdiTarget() { g_gdi_target = previous_; }
+
 void CRenderEngine::FillRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int round) {
   if ((argb >> 24) == 0 || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (round <= 0 && IsOpaque(argb)) {
+    GdiDrawing gdi(g);
+    if (gdi.dc() != nullptr) {
+      gdi.Fill(rect, argb);
+      return;
+    }
+  }
   Gdiplus::SolidBrush brush(ToColor(argb));
   if (round <= 0) {
     g.FillRectangle(&brush, ToRectF(rect));
@@ -103,6 +174,18 @@ void CRenderEngine::FillRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t ar
 void CRenderEngine::DrawBorder(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int width,
                                int round) {
   if ((argb >> 24) == 0 || width <= 0) return;
+  if (round <= 0 && IsOpaque(argb) && 2 * width < rect.right - rect.left &&
+      2 * width < rect.bottom - rect.top) {
+    GdiDrawing gdi(g);
+    if (gdi.dc() != nullptr) {
+      // The four sides, each |width| thick, inside |rect|.
+      gdi.Fill(RECT{rect.left, rect.top, rect.right, rect.top + width}, argb);
+      gdi.Fill(RECT{rect.left, rect.bottom - width, rect.right, rect.bottom}, argb);
+      gdi.Fill(RECT{rect.left, rect.top + width, rect.left + width, rect.bottom - width}, argb);
+      gdi.Fill(RECT{rect.right - width, rect.top + width, rect.right, rect.bottom - width}, argb);
+      return;
+    }
+  }
   Gdiplus::Pen pen(ToColor(argb), static_cast<float>(width));
   float inset = width / 2.0f;
   Gdiplus::RectF r = ToRectF(rect);
@@ -161,23 +244,44 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
   const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
   const int dx[4] = {0, c.left, width - c.right, width};
   const int dy[4] = {0, c.top, height - c.bottom, height};
-  wchar_t numbers[160];
-  swprintf(numbers, sizeof(numbers) / sizeof(numbers[0]), L"|%ld,%ld,%ld,%ld|%ld,%ld,%ld,%ld|%d,%d",
-           src.left, src.top, src.right, src.bottom, c.left, c.top, c.right, c.bottom, width, height);
-  const std::wstring key = spec.file + numbers;
+  // The key: the file name, then each number as two UTF-16 units (a key
+  // only, never shown).
+  std::wstring key = spec.file;
+  key += L'|';
+  for (long number : {src.left, src.top, src.right, src.bottom, c.left, c.top, c.right, c.bottom,
+                      static_cast<long>(width), static_cast<long>(height)}) {
+    const uint32_t bits = static_cast<uint32_t>(number);
+    key += static_cast<wchar_t>(bits & 0xFFFF);
+    key += static_cast<wchar_t>(bits >> 16);
+  }
   CResourceManager* resources = CResourceManager::GetInstance();
-  Gdiplus::Bitmap* composed = resources->FindDerivedImage(key);
+  toolkit::DibPicture* composed = resources->FindDerivedImage(key);
   if (composed == nullptr) {
     composed = resources->AddDerivedImage(key, ComposeCells(picture, sx, sy, dx, dy, width, height));
   }
   if (composed == nullptr) return false;
-  g.DrawImage(composed, dst.left, dst.top, width, height);
+  {
+    GdiDrawing gdi(g);
+    if (gdi.dc() != nullptr && composed->Draw(gdi.dc(), dst.left, dst.top)) return true;
+  }
+  Gdiplus::Bitmap* view = composed->GdiplusBitmap();
+  if (view == nullptr) return false;
+  g.DrawImage(view, dst.left, dst.top, width, height);
   return true;
 }
 
 void CRenderEngine::DrawText(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& text,
                              uint32_t argb, int font_id, UINT style) {
   if (text.empty() || (argb >> 24) == 0) return;
+  if (IsOpaque(argb)) {
+    GdiDrawing gdi(g);
+    HFONT gdi_font =
+        gdi.dc() != nullptr ? CResourceManager::GetInstance()->GetGdiFont(font_id) : nullptr;
+    if (gdi_font != nullptr) {
+      DrawGdiText(gdi.dc(), rect, text, argb, gdi_font, style);
+      return;
+    }
+  }
   Gdiplus::Font* font = CResourceManager::GetInstance()->GetFont(font_id);
   if (font == nullptr) return;
   Gdiplus::StringFormat format;

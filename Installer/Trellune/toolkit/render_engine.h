@@ -1,7 +1,10 @@
-// Drawing primitives the controls paint with, all through GDI+ on the paint
-// manager's off-screen bitmap: filled and outlined (optionally rounded)
-// rectangles, pictures with alpha and nine-grid scaling, and anti-aliased
-// text in the skin's fonts.
+// Drawing primitives the controls paint with, on the paint manager's
+// off-screen bitmap: filled and outlined (optionally rounded) rectangles,
+// pictures with alpha and nine-grid scaling, and anti-aliased text in the
+// skin's fonts. Drawing goes through GDI+; on the off-screen bitmap, what
+// GDI draws to the same pixels (opaque square rectangles and outlines,
+// prepared pictures) is drawn with GDI, which writes the pixels directly
+// where GDI+ composes each call through a copy of its whole area.
 #ifndef TRELLUNE_TOOLKIT_RENDER_ENGINE_H_
 #define TRELLUNE_TOOLKIT_RENDER_ENGINE_H_
 
@@ -15,6 +18,22 @@
 
 class CRenderEngine {
  public:
+  // While an instance lives, drawing through |g| may use GDI on |g|'s device
+  // context (within |g|'s clip bounds). |g| must draw to a device context
+  // holding an opaque 32-bit DIB section, with no transform: GDI ignores the
+  // alpha channel that GDI+ would blend against. One at a time, on the UI
+  // thread; |g| outlives the instance.
+  class ScopedGdiTarget {
+   public:
+    explicit ScopedGdiTarget(Gdiplus::Graphics& g);
+    ~ScopedGdiTarget();
+    ScopedGdiTarget(const ScopedGdiTarget&) = delete;
+    ScopedGdiTarget& operator=(const ScopedGdiTarget&) = delete;
+
+   private:
+    Gdiplus::Graphics* previous_;
+  };
+
   // Fills |rect| with |argb|; |round| > 0 rounds the corners with that
   // radius. A fully transparent colour draws nothing.
   static void FillRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int round = 0);

@@ -11,6 +11,7 @@
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_manager.h"
 #include "toolkit/resource_source.h"
+#include "toolkit/testing/white_canvas.h"
 
 namespace {
 
@@ -93,6 +94,82 @@ TEST(RenderEngineTest, NineCellPictureKeepsCornersAndStretchesTheRest) {
   target.GetPixel(0, 0, &outside);
   EXPECT_EQ(0u, outside.GetValue());
   CResourceManager::GetInstance()->Reset();
+}
+
+// On the paint manager's kind of bitmap the engine draws opaque rectangles,
+// outlines, pictures and text with GDI: the pixels are those GDI+ would give
+// (rectangles exactly where they are asked for), only inside the clip, and
+// colours with alpha still blend.
+TEST(RenderEngineTest, GdiTargetDrawsExactPixelsInsideTheClip) {
+  ASSERT_TRUE(toolkit::EnsureGdiplus());
+  CResourceSource::SetResourceType(UILIB_RESOURCETYPE::UILIB_FILE);
+  CResourceSource::SetResourcePath(WritePictureFolder());
+  CResourceManager* resources = CResourceManager::GetInstance();
+  resources->Reset();
+  toolkit::ResourceList list;
+  toolkit::FontSpec font;
+  font.id = 0;
+  font.face = L"Tahoma";
+  font.size = 14;
+  font.is_default = true;
+  list.fonts.push_back(font);
+  resources->AddResources(list);
+  toolkit::ImageSpec spec;
+  ASSERT_TRUE(toolkit::ParseImageSpec(L"file='grid.bmp' corner='1,1,1,1'", &spec));
+
+  const int kWidth = 64, kHeight = 40, kClipRight = 48;
+  toolkit::testing::WhiteCanvas canvas(kWidth, kHeight);
+  {
+    Gdiplus::Graphics g(canvas.dc());
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    g.SetClip(Gdiplus::Rect(0, 0, kClipRight, kHeight));
+    CRenderEngine::ScopedGdiTarget target(g);
+    CRenderEngine::FillRect(g, RECT{2, 2, 12, 10}, 0xFF336699u);
+    // Crosses the clip's right edge.
+    CRenderEngine::DrawBorder(g, RECT{40, 2, 60, 12}, 0xFF112233u, 2);
+    ASSERT_TRUE(CRenderEngine::DrawImage(g, RECT{2, 14, 9, 19}, spec));
+    CRenderEngine::FillRect(g, RECT{14, 2, 20, 6}, 0x80FF0000u);
+    CRenderEngine::DrawText(g, RECT{20, 22, 60, 40}, L"HHHHHH", 0xFF000000u, 0,
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  }
+  // The fill and the outline: exactly their pixels; the outline's right part
+  // is outside the clip.
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      uint32_t expected = 0xFFFFFFu;
+      if (x >= 2 && x < 12 && y >= 2 && y < 10) expected = 0x336699u;
+      const bool in_outline = x >= 40 && x < 60 && y >= 2 && y < 12;
+      const bool in_hole = x >= 42 && x < 58 && y >= 4 && y < 10;
+      if (in_outline && !in_hole && x < kClipRight) expected = 0x112233u;
+      if ((x >= 2 && x < 9 && y >= 14 && y < 19) || (x >= 14 && x < 20 && y < 6) ||
+          (x >= 20 && y >= 22))
+        continue;  // the picture, the blend and the text: below
+      ASSERT_EQ(expected, canvas.At(x, y)) << "at " << x << "," << y;
+    }
+  }
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      EXPECT_EQ(kColours[Cell(y, 5)][Cell(x, 7)] & 0xFFFFFFu, canvas.At(2 + x, 14 + y))
+          << "picture at " << x << "," << y;
+    }
+  }
+  // Half red over white.
+  const uint32_t blend = canvas.At(16, 4);
+  EXPECT_EQ(0xFFu, blend >> 16);
+  EXPECT_NEAR(0x7F, static_cast<int>((blend >> 8) & 0xFF), 1);
+  // The text left dark pixels in its box, none past the clip.
+  int dark = 0;
+  for (int y = 22; y < kHeight; ++y) {
+    for (int x = 20; x < kWidth; ++x) {
+      const bool is_dark = (canvas.At(x, y) & 0xFF) < 0x80;
+      if (x >= kClipRight) {
+        EXPECT_FALSE(is_dark) << "text outside the clip at " << x << "," << y;
+      }
+      dark += is_dark;
+    }
+  }
+  EXPECT_GT(dark, 20);
+  resources->Reset();
 }
 
 }  // namespace

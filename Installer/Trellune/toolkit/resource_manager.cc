@@ -97,6 +97,7 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
   for (const toolkit::FontSpec& spec : list.fonts) {
     font_specs_[spec.id] = spec;
     fonts_.erase(spec.id);
+    gdi_fonts_.erase(spec.id);
     if (spec.is_default || default_font_id_ < 0) default_font_id_ = spec.id;
   }
   for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
@@ -104,7 +105,7 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
   // first font this manager creates waits for it, and so does the process's
   // exit (a thread cut off inside the system's font code could hold its
   // locks while the libraries shut down).
-  if (!list.fonts.empty() && toolkit::EnsureGdiplus()) {
+  if (!list.fonts.empty()) {
     font_warm_up_.Start(list.fonts);
     static const bool waited_at_exit =
         std::atexit([] { CResourceManager::GetInstance()->font_warm_up_.Wait(); }) == 0;
@@ -150,6 +151,21 @@ Gdiplus::Font* CResourceManager::GetFont(int id) {
   return builtin_font_.get();
 }
 
+HFONT CResourceManager::GetGdiFont(int id) {
+  auto spec = font_specs_.find(id);
+  if (spec == font_specs_.end()) spec = font_specs_.find(default_font_id_);
+  if (spec == font_specs_.end()) return nullptr;
+  auto made = gdi_fonts_.find(spec->first);
+  if (made != gdi_fonts_.end()) return made->second.get();
+  // The warm-up thread may still be opening this face.
+  font_warm_up_.Wait();
+  const LOGFONTW logfont = toolkit::LogFontFor(spec->second);
+  HFONT font = CreateFontIndirectW(&logfont);
+  if (font == nullptr) return nullptr;
+  gdi_fonts_[spec->first].reset(font);
+  return font;
+}
+
 Gdiplus::Bitmap* CResourceManager::GetImage(const std::wstring& file) {
   auto found = images_.find(file);
   if (found != images_.end()) return found->second.get();
@@ -162,19 +178,19 @@ Gdiplus::Bitmap* CResourceManager::GetImage(const std::wstring& file) {
   return raw;
 }
 
-Gdiplus::Bitmap* CResourceManager::FindDerivedImage(const std::wstring& key) const {
+toolkit::DibPicture* CResourceManager::FindDerivedImage(const std::wstring& key) const {
   auto found = derived_images_.find(key);
   return found != derived_images_.end() ? found->second.get() : nullptr;
 }
 
-Gdiplus::Bitmap* CResourceManager::AddDerivedImage(const std::wstring& key,
-                                                   std::unique_ptr<Gdiplus::Bitmap> image) {
+toolkit::DibPicture* CResourceManager::AddDerivedImage(
+    const std::wstring& key, std::unique_ptr<toolkit::DibPicture> image) {
   if (!image) return nullptr;
   // A skin asks for a handful of sizes; a window that keeps changing size
   // must not make the store grow without end.
   const size_t kMaxDerivedImages = 128;
   if (derived_images_.size() >= kMaxDerivedImages) derived_images_.clear();
-  Gdiplus::Bitmap* raw = image.get();
+  toolkit::DibPicture* raw = image.get();
   derived_images_[key] = std::move(image);
   return raw;
 }
@@ -188,6 +204,7 @@ void CResourceManager::Reset() {
   font_warm_up_.Wait();
   font_specs_.clear();
   fonts_.clear();
+  gdi_fonts_.clear();
   default_font_id_ = -1;
   derived_images_.clear();
   images_.clear();

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "toolkit/dib_picture.h"
 #include "toolkit/font_warm_up.h"
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_list.h"
@@ -32,6 +34,11 @@ class CResourceManager {
   // null: without any font in the list a built-in face is used. Owned here.
   Gdiplus::Font* GetFont(int id);
 
+  // The GDI font of the skin font |id| (the default font for an unknown id
+  // or -1), made from the same description as GetFont's. Null when the skin
+  // has no fonts: callers then draw with GetFont. Owned here.
+  HFONT GetGdiFont(int id);
+
   // The picture in resource file |file|, decoded once and kept. Null when
   // the file is missing or no picture GDI+ can decode. Owned here.
   Gdiplus::Bitmap* GetImage(const std::wstring& file);
@@ -40,8 +47,9 @@ class CResourceManager {
   // |key| so that they are made once: the one under |key| or null, and the
   // store, which takes |image| (null stores nothing) and returns it. The store
   // keeps a bounded number; Reset drops them with the pictures they come from.
-  Gdiplus::Bitmap* FindDerivedImage(const std::wstring& key) const;
-  Gdiplus::Bitmap* AddDerivedImage(const std::wstring& key, std::unique_ptr<Gdiplus::Bitmap> image);
+  toolkit::DibPicture* FindDerivedImage(const std::wstring& key) const;
+  toolkit::DibPicture* AddDerivedImage(const std::wstring& key,
+                                       std::unique_ptr<toolkit::DibPicture> image);
 
   // The default attribute list of control class |control_class|, or null.
   const std::wstring* GetDefaultAttributes(const std::wstring& control_class) const;
@@ -58,8 +66,13 @@ class CResourceManager {
   std::map<int, std::unique_ptr<Gdiplus::Font>> fonts_;
   int default_font_id_ = -1;
   std::unique_ptr<Gdiplus::Font> builtin_font_;
+  // Deletes a GDI font when its entry goes.
+  struct GdiFontDeleter {
+    void operator()(HFONT font) const { DeleteObject(font); }
+  };
+  std::map<int, std::unique_ptr<std::remove_pointer<HFONT>::type, GdiFontDeleter>> gdi_fonts_;
   std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> images_;
-  std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> derived_images_;
+  std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;
   // Started by the first font list (AddResources).
   toolkit::FontWarmUp font_warm_up_;

@@ -1,6 +1,6 @@
 #include "wizard/wizard_rules.h"
 
-#include <cwchar>
+#include "engine/decimal_text.h"
 
 namespace wizard {
 
@@ -41,10 +41,6 @@ bool BackgroundsForPage(int index, bool visible[3]) {
   return true;
 }
 
-std::wstring FormatPercent(int position) {
-  wchar_t text[16] = {};
-  swprintf(text, 16, L"%d%%", position);
-  return text;
-}
+std::wstring FormatPercent(int position) { return DecimalText(position) + L"%"; }
 
 }  // namespace wizard

@@ -1,0 +1,65 @@
+// A picture held in a 32-bit top-down DIB section with premultiplied alpha,
+// so that GDI can draw it (an alpha blend, or a plain copy when it is
+// opaque) and GDI+ can draw the same pixels through a bitmap over them.
+// Used on the UI thread.
+#ifndef TRELLUNE_TOOLKIT_DIB_PICTURE_H_
+#define TRELLUNE_TOOLKIT_DIB_PICTURE_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "toolkit/gdiplus_include.h"
+
+namespace toolkit {
+
+// A 32-bit top-down DIB section of |width| x |height| (both > 0); its pixels
+// (0xAARRGGBB, row 0 at the top, zero-filled) are stored at *|pixels|. Null
+// on failure. The caller deletes it with DeleteObject.
+HBITMAP CreateTopDownDib(int width, int height, uint32_t** pixels);
+
+class DibPicture {
+ public:
+  // A picture of |width| x |height| (both > 0), every pixel transparent.
+  // Null when the bitmap cannot be had.
+  static std::unique_ptr<DibPicture> Create(int width, int height);
+
+  DibPicture(const DibPicture&) = delete;
+  DibPicture& operator=(const DibPicture&) = delete;
+  ~DibPicture();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Row |y| (0 = top) of premultiplied 0xAARRGGBB pixels, |width| long.
+  // After writing, call Seal before the picture is drawn.
+  uint32_t* Row(int y) { return pixels_ + static_cast<size_t>(y) * width_; }
+
+  // Notes whether every pixel is opaque: such a picture is copied rather
+  // than blended.
+  void Seal();
+
+  // Draws the whole picture with its top-left corner at |x|,|y| of |dc|
+  // with GDI, blended by alpha (copied when opaque). |dc|'s clipping
+  // applies. False when GDI fails.
+  bool Draw(HDC dc, int x, int y) const;
+
+  // The GDI+ view of the pixels, made on first use and owned here; null when
+  // GDI+ cannot make it.
+  Gdiplus::Bitmap* GdiplusBitmap();
+
+ private:
+  DibPicture() = default;
+
+  int width_ = 0;
+  int height_ = 0;
+  HBITMAP bitmap_ = nullptr;
+  uint32_t* pixels_ = nullptr;  // owned by |bitmap_|
+  bool opaque_ = false;
+  std::unique_ptr<Gdiplus::Bitmap> gdiplus_bitmap_;
+};
+
+}  // namespace toolkit
+
+#endif  // TRELLUNE_TOOLKIT_DIB_PICTURE_H_
