@@ -35,6 +35,7 @@ class DibPicture {
   // Row |y| (0 = top) of premultiplied 0xAARRGGBB pixels, |width| long.
   // After writing, call Seal before the picture is drawn.
   uint32_t* Row(int y) { return pixels_ + static_cast<size_t>(y) * width_; }
+  const uint32_t* Row(int y) const { return pixels_ + static_cast<size_t>(y) * width_; }
 
   // Notes whether every pixel is opaque: such a picture is copied rather
   // than blended.

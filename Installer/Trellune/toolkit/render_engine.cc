@@ -106,34 +106,37 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float ra
 // scaled by nearest-neighbour sampling so that nothing outside a cell is ever
 // read and neighbouring cells meet without a seam. Cells of no size stay
 // transparent. Null when a bitmap cannot be had.
-std::unique_ptr<toolkit::DibPicture> ComposeCells(Gdiplus::Bitmap* picture, const int sx[4],
-                                                  const int sy[4], const int dx[4],
-                                                  const int dy[4], int width, int height) {
-  Gdiplus::Rect part(sx[0], sy[0], sx[3] - sx[0], sy[3] - sy[0]);
-  Gdiplus::BitmapData source;
-  if (picture->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &source) !=
-      Gdiplus::Ok)
-    return nullptr;
+std::unique_ptr<toolkit::DibPicture> ComposeCells(const toolkit::DibPicture& picture,
+                                                  const int sx[4], const int sy[4],
+                                                  const int dx[4], const int dy[4], int width,
+                                                  int height) {
   std::unique_ptr<toolkit::DibPicture> composed = toolkit::DibPicture::Create(width, height);
-  if (composed) {
-    for (int row = 0; row < 3; ++row) {
-      for (int col = 0; col < 3; ++col) {
-        const int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
-        const int dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
-        if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
-        for (int y = 0; y < dh; ++y) {
-          const auto* in = reinterpret_cast<const uint32_t*>(
-              static_cast<const uint8_t*>(source.Scan0) +
-              (sy[row] - sy[0] + y * sh / dh) * source.Stride) + (sx[col] - sx[0]);
-          uint32_t* out = composed->Row(dy[row] + y) + dx[col];
-          for (int x = 0; x < dw; ++x) out[x] = in[x * sw / dw];
-        }
+  if (!composed) return nullptr;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
+      const int dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      for (int y = 0; y < dh; ++y) {
+        const uint32_t* in = picture.Row(sy[row] + y * sh / dh) + sx[col];
+        uint32_t* out = composed->Row(dy[row] + y) + dx[col];
+        for (int x = 0; x < dw; ++x) out[x] = in[x * sw / dw];
       }
     }
-    composed->Seal();
   }
-  picture->UnlockBits(&source);
+  composed->Seal();
   return composed;
+}
+
+// Draws |picture| at |x|,|y| with GDI on the GDI target, else with GDI+.
+bool DrawPicture(Gdiplus::Graphics& g, toolkit::DibPicture& picture, int x, int y) {
+  {
+    GdiDrawing gdi(g);
+    if (gdi.dc() != nullptr && picture.Draw(gdi.dc(), x, y)) return true;
+  }
+  Gdiplus::Bitmap* view = picture.GdiplusBitmap();
+  return view != nullptr &&
+         g.DrawImage(view, x, y, picture.width(), picture.height()) == Gdiplus::Ok;
 }
 
 Gdiplus::RectF ToRectF(const RECT& r) {
@@ -215,9 +218,9 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std:
 
 bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
                               const toolkit::ImageSpec& spec) {
-  Gdiplus::Bitmap* picture = CResourceManager::GetInstance()->GetImage(spec.file);
+  toolkit::DibPicture* picture = CResourceManager::GetInstance()->GetImage(spec.file);
   if (picture == nullptr) return false;
-  RECT src = {0, 0, static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())};
+  RECT src = {0, 0, picture->width(), picture->height()};
   if (spec.has_source) {
     src.left = std::max<LONG>(src.left, spec.source.left);
     src.top = std::max<LONG>(src.top, spec.source.top);
@@ -240,6 +243,10 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
   // and each drawing call costs more than the pixels.
   const RECT& c = spec.corner;
   const int width = dst.right - dst.left, height = dst.bottom - dst.top;
+  // The whole picture at its own size: drawn as it is.
+  if (src.left == 0 && src.top == 0 && src.right == picture->width() &&
+      src.bottom == picture->height() && width == picture->width() && height == picture->height())
+    return DrawPicture(g, *picture, dst.left, dst.top);
   const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
   const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
   const int dx[4] = {0, c.left, width - c.right, width};
@@ -257,17 +264,9 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
   CResourceManager* resources = CResourceManager::GetInstance();
   toolkit::DibPicture* composed = resources->FindDerivedImage(key);
   if (composed == nullptr) {
-    composed = resources->AddDerivedImage(key, ComposeCells(picture, sx, sy, dx, dy, width, height));
+    composed = resources->AddDerivedImage(key, ComposeCells(*picture, sx, sy, dx, dy, width, height));
   }
-  if (composed == nullptr) return false;
-  {
-    GdiDrawing gdi(g);
-    if (gdi.dc() != nullptr && composed->Draw(gdi.dc(), dst.left, dst.top)) return true;
-  }
-  Gdiplus::Bitmap* view = composed->GdiplusBitmap();
-  if (view == nullptr) return false;
-  g.DrawImage(view, dst.left, dst.top, width, height);
-  return true;
+  return composed != nullptr && DrawPicture(g, *composed, dst.left, dst.top);
 }
 
 void CRenderEngine::DrawText(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& text,

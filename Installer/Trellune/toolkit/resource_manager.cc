@@ -23,50 +23,48 @@ bool EnsureGdiplus() {
 
 namespace {
 
-// A premultiplied 32-bit bitmap holding a copy of |picture|, or null.
-std::unique_ptr<Gdiplus::Bitmap> ToBitmap(const toolkit::DecodedPicture& picture) {
-  auto bitmap =
-      std::make_unique<Gdiplus::Bitmap>(picture.width, picture.height, PixelFormat32bppPARGB);
-  Gdiplus::Rect whole(0, 0, picture.width, picture.height);
-  Gdiplus::BitmapData target;
-  if (bitmap->GetLastStatus() != Gdiplus::Ok ||
-      bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &target) !=
-          Gdiplus::Ok) {
-    return nullptr;
-  }
+// |picture| in a DIB picture, or null.
+std::unique_ptr<toolkit::DibPicture> ToDibPicture(const toolkit::DecodedPicture& picture) {
+  std::unique_ptr<toolkit::DibPicture> dib =
+      toolkit::DibPicture::Create(picture.width, picture.height);
+  if (!dib) return nullptr;
   const size_t row_bytes = static_cast<size_t>(picture.width) * sizeof(uint32_t);
   for (int y = 0; y < picture.height; ++y) {
-    memcpy(static_cast<char*>(target.Scan0) + static_cast<ptrdiff_t>(y) * target.Stride,
-           picture.pixels.data() + static_cast<size_t>(y) * picture.width, row_bytes);
+    memcpy(dib->Row(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width, row_bytes);
   }
-  bitmap->UnlockBits(&target);
-  return bitmap;
+  dib->Seal();
+  return dib;
 }
 
-// Decodes |bytes| into a premultiplied 32-bit bitmap, so that painting needs
-// no conversion. Plain PNG pictures are decoded here; anything else goes
+// Decodes |bytes| into premultiplied pixels that GDI and GDI+ draw without
+// conversion. Plain PNG pictures are decoded here; anything else goes
 // through GDI+ and the system's codecs, which cost a good part of the
 // wizard's start-up to load.
-std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const std::string& bytes) {
+std::unique_ptr<toolkit::DibPicture> DecodePicture(const std::string& bytes) {
   if (bytes.empty() || !toolkit::EnsureGdiplus()) return nullptr;
   toolkit::DecodedPicture png;
-  if (toolkit::DecodePng(bytes, &png) == toolkit::PngResult::kDecoded) return ToBitmap(png);
+  if (toolkit::DecodePng(bytes, &png) == toolkit::PngResult::kDecoded) return ToDibPicture(png);
   IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                       static_cast<UINT>(bytes.size()));
   if (stream == nullptr) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
-  std::unique_ptr<Gdiplus::Bitmap> copy;
+  std::unique_ptr<toolkit::DibPicture> copy;
   if (decoded && decoded->GetLastStatus() == Gdiplus::Ok && decoded->GetWidth() > 0 &&
       decoded->GetHeight() > 0) {
     const INT width = static_cast<INT>(decoded->GetWidth());
     const INT height = static_cast<INT>(decoded->GetHeight());
-    copy = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
-    Gdiplus::Graphics graphics(copy.get());
-    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    if (copy->GetLastStatus() != Gdiplus::Ok ||
-        graphics.DrawImage(decoded.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, width, height,
-                           Gdiplus::UnitPixel) != Gdiplus::Ok) {
-      copy.reset();
+    Gdiplus::Rect whole(0, 0, width, height);
+    Gdiplus::BitmapData source;
+    if (decoded->LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &source) ==
+        Gdiplus::Ok) {
+      copy = toolkit::DibPicture::Create(width, height);
+      for (INT y = 0; copy && y < height; ++y) {
+        memcpy(copy->Row(y),
+               static_cast<const char*>(source.Scan0) + static_cast<ptrdiff_t>(y) * source.Stride,
+               static_cast<size_t>(width) * sizeof(uint32_t));
+      }
+      if (copy) copy->Seal();
+      decoded->UnlockBits(&source);
     }
   }
   decoded.reset();
@@ -166,14 +164,14 @@ HFONT CResourceManager::GetGdiFont(int id) {
   return font;
 }
 
-Gdiplus::Bitmap* CResourceManager::GetImage(const std::wstring& file) {
+toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file) {
   auto found = images_.find(file);
   if (found != images_.end()) return found->second.get();
   std::string bytes;
-  std::unique_ptr<Gdiplus::Bitmap> picture;
+  std::unique_ptr<toolkit::DibPicture> picture;
   if (CResourceSource::ReadFile(file, &bytes)) picture = DecodePicture(bytes);
   // A miss is kept too, so that a missing picture is not read at every paint.
-  Gdiplus::Bitmap* raw = picture.get();
+  toolkit::DibPicture* raw = picture.get();
   images_[file] = std::move(picture);
   return raw;
 }

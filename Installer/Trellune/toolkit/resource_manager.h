@@ -40,8 +40,9 @@ class CResourceManager {
   HFONT GetGdiFont(int id);
 
   // The picture in resource file |file|, decoded once and kept. Null when
-  // the file is missing or no picture GDI+ can decode. Owned here.
-  Gdiplus::Bitmap* GetImage(const std::wstring& file);
+  // the file is missing or no picture this toolkit or GDI+ can decode.
+  // Owned here.
+  toolkit::DibPicture* GetImage(const std::wstring& file);
 
   // Pictures made from the skin's pictures (scaled, put together), kept under
   // |key| so that they are made once: the one under |key| or null, and the
@@ -71,7 +72,7 @@ class CResourceManager {
     void operator()(HFONT font) const { DeleteObject(font); }
   };
   std::map<int, std::unique_ptr<std::remove_pointer<HFONT>::type, GdiFontDeleter>> gdi_fonts_;
-  std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>> images_;
+  std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> images_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;
   // Started by the first font list (AddResources).
