@@ -1,5 +1,7 @@
 #include "toolkit/dib_picture.h"
 
+#include <cstring>
+
 namespace toolkit {
 
 HBITMAP CreateTopDownDib(int width, int height, uint32_t** pixels) {
@@ -34,9 +36,22 @@ std::unique_ptr<DibPicture> DibPicture::Create(int width, int height) {
   return picture;
 }
 
+std::unique_ptr<DibPicture> DibPicture::FromPixels(int width, int height,
+                                                   const uint32_t* pixels) {
+  std::unique_ptr<DibPicture> picture = Create(width, height);
+  if (!picture) return nullptr;
+  std::memcpy(picture->pixels_, pixels, static_cast<size_t>(width) * height * sizeof(uint32_t));
+  picture->Seal();
+  return picture;
+}
+
 DibPicture::~DibPicture() {
   // The GDI+ view points into the section: it goes first.
   gdiplus_bitmap_.reset();
+  if (dc_ != nullptr) {
+    SelectObject(dc_, dc_old_bitmap_);
+    DeleteDC(dc_);
+  }
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
@@ -54,20 +69,14 @@ void DibPicture::Seal() {
 }
 
 bool DibPicture::Draw(HDC dc, int x, int y) const {
-  HDC source = CreateCompatibleDC(dc);
-  if (source == nullptr) return false;
-  HGDIOBJ old = SelectObject(source, bitmap_);
-  bool drawn;
-  if (opaque_) {
-    drawn = BitBlt(dc, x, y, width_, height_, source, 0, 0, SRCCOPY) != FALSE;
-  } else {
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    drawn = GdiAlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend) !=
-            FALSE;
+  if (dc_ == nullptr) {
+    dc_ = CreateCompatibleDC(nullptr);
+    if (dc_ == nullptr) return false;
+    dc_old_bitmap_ = SelectObject(dc_, bitmap_);
   }
-  SelectObject(source, old);
-  DeleteDC(source);
-  return drawn;
+  if (opaque_) return BitBlt(dc, x, y, width_, height_, dc_, 0, 0, SRCCOPY) != FALSE;
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  return GdiAlphaBlend(dc, x, y, width_, height_, dc_, 0, 0, width_, height_, blend) != FALSE;
 }
 
 Gdiplus::Bitmap* DibPicture::GdiplusBitmap() {

@@ -25,6 +25,10 @@ class DibPicture {
   // Null when the bitmap cannot be had.
   static std::unique_ptr<DibPicture> Create(int width, int height);
 
+  // A picture holding a copy of |pixels|: |height| top-down rows of |width|
+  // premultiplied 0xAARRGGBB values, without padding. Null as for Create.
+  static std::unique_ptr<DibPicture> FromPixels(int width, int height, const uint32_t* pixels);
+
   DibPicture(const DibPicture&) = delete;
   DibPicture& operator=(const DibPicture&) = delete;
   ~DibPicture();
@@ -57,6 +61,10 @@ class DibPicture {
   int height_ = 0;
   HBITMAP bitmap_ = nullptr;
   uint32_t* pixels_ = nullptr;  // owned by |bitmap_|
+  // A memory DC holding |bitmap_|, made at the first Draw and kept: a
+  // window's first frame draws a dozen pictures.
+  mutable HDC dc_ = nullptr;
+  mutable HGDIOBJ dc_old_bitmap_ = nullptr;
   bool opaque_ = false;
   std::unique_ptr<Gdiplus::Bitmap> gdiplus_bitmap_;
 };

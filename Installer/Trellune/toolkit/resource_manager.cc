@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "toolkit/font_warm_up.h"
+#include "toolkit/skin_warm_up.h"
 #include "toolkit/png_decoder.h"
 #include "toolkit/resource_source.h"
 
@@ -23,19 +23,6 @@ bool EnsureGdiplus() {
 
 namespace {
 
-// |picture| in a DIB picture, or null.
-std::unique_ptr<toolkit::DibPicture> ToDibPicture(const toolkit::DecodedPicture& picture) {
-  std::unique_ptr<toolkit::DibPicture> dib =
-      toolkit::DibPicture::Create(picture.width, picture.height);
-  if (!dib) return nullptr;
-  const size_t row_bytes = static_cast<size_t>(picture.width) * sizeof(uint32_t);
-  for (int y = 0; y < picture.height; ++y) {
-    memcpy(dib->Row(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width, row_bytes);
-  }
-  dib->Seal();
-  return dib;
-}
-
 // Decodes |bytes| into premultiplied pixels that GDI and GDI+ draw without
 // conversion. Plain PNG pictures are decoded here; anything else goes
 // through GDI+ and the system's codecs, which cost a good part of the
@@ -43,7 +30,8 @@ std::unique_ptr<toolkit::DibPicture> ToDibPicture(const toolkit::DecodedPicture&
 std::unique_ptr<toolkit::DibPicture> DecodePicture(const std::string& bytes) {
   if (bytes.empty() || !toolkit::EnsureGdiplus()) return nullptr;
   toolkit::DecodedPicture png;
-  if (toolkit::DecodePng(bytes, &png) == toolkit::PngResult::kDecoded) return ToDibPicture(png);
+  if (toolkit::DecodePng(bytes, &png) == toolkit::PngResult::kDecoded)
+    return toolkit::DibPicture::FromPixels(png.width, png.height, png.pixels.data());
   IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                       static_cast<UINT>(bytes.size()));
   if (stream == nullptr) return nullptr;
@@ -99,22 +87,39 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
     if (spec.is_default || default_font_id_ < 0) default_font_id_ = spec.id;
   }
   for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
-  // The fonts load on a thread of their own while the window is made; the
-  // first font this manager creates waits for it, and so does the process's
-  // exit (a thread cut off inside the system's font code could hold its
-  // locks while the libraries shut down).
-  if (!list.fonts.empty()) {
-    font_warm_up_.Start(list.fonts);
-    static const bool waited_at_exit =
-        std::atexit([] { CResourceManager::GetInstance()->font_warm_up_.Wait(); }) == 0;
-    (void)waited_at_exit;
+  // The fonts and the listed pictures load on a thread of their own while
+  // the window is made (the files are read here: the resource source serves
+  // one thread). The first font this manager creates and the first picture it
+  // looks up wait for it, and so does the process's exit (a thread cut off
+  // inside the system's font code could hold its locks while the libraries
+  // shut down).
+  std::vector<toolkit::SkinWarmUp::PictureFile> pictures;
+  for (const std::wstring& file : list.images) {
+    if (images_.count(file) != 0) continue;
+    toolkit::SkinWarmUp::PictureFile picture{file, std::string()};
+    if (CResourceSource::ReadFile(file, &picture.bytes)) pictures.push_back(std::move(picture));
   }
+  if (warm_up_.Start(list.fonts, &pictures)) {
+    static const bool waited_at_exit =
+        std::atexit([] { CResourceManager::GetInstance()->warm_up_.Wait(); }) == 0;
+    (void)waited_at_exit;
+    return;
+  }
+  // Without the thread (it ran for an earlier list) the pictures load here.
   for (const std::wstring& file : list.images) GetImage(file);
+}
+
+void CResourceManager::CollectWarmedPictures() {
+  if (!warm_up_.has_pictures()) return;
+  for (auto& decoded : warm_up_.TakePictures()) {
+    // A file the thread could not decode is left to GetImage.
+    if (decoded.second) images_[decoded.first] = std::move(decoded.second);
+  }
 }
 
 Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& spec) {
   if (!toolkit::EnsureGdiplus()) return nullptr;
-  font_warm_up_.Wait();
+  warm_up_.Wait();
   // Built from a LOGFONT on the screen DC so that the system's font
   // substitution applies to the face name, as it does for GDI text.
   LOGFONTW logfont = toolkit::LogFontFor(spec);
@@ -156,7 +161,7 @@ HFONT CResourceManager::GetGdiFont(int id) {
   auto made = gdi_fonts_.find(spec->first);
   if (made != gdi_fonts_.end()) return made->second.get();
   // The warm-up thread may still be opening this face.
-  font_warm_up_.Wait();
+  warm_up_.Wait();
   const LOGFONTW logfont = toolkit::LogFontFor(spec->second);
   HFONT font = CreateFontIndirectW(&logfont);
   if (font == nullptr) return nullptr;
@@ -165,6 +170,7 @@ HFONT CResourceManager::GetGdiFont(int id) {
 }
 
 toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file) {
+  CollectWarmedPictures();
   auto found = images_.find(file);
   if (found != images_.end()) return found->second.get();
   std::string bytes;
@@ -199,7 +205,8 @@ const std::wstring* CResourceManager::GetDefaultAttributes(const std::wstring& c
 }
 
 void CResourceManager::Reset() {
-  font_warm_up_.Wait();
+  // Waits for the thread; what it decoded belongs to the old skin.
+  warm_up_.TakePictures();
   font_specs_.clear();
   fonts_.clear();
   gdi_fonts_.clear();

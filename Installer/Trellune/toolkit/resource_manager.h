@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "toolkit/dib_picture.h"
-#include "toolkit/font_warm_up.h"
+#include "toolkit/skin_warm_up.h"
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_list.h"
 
@@ -62,6 +62,9 @@ class CResourceManager {
   CResourceManager();
   ~CResourceManager();
   Gdiplus::Font* MakeFont(const toolkit::FontSpec& spec);
+  // Moves the pictures the warm-up thread decoded into the store (waiting
+  // for it) once any were handed to it.
+  void CollectWarmedPictures();
 
   std::map<int, toolkit::FontSpec> font_specs_;
   std::map<int, std::unique_ptr<Gdiplus::Font>> fonts_;
@@ -75,8 +78,8 @@ class CResourceManager {
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> images_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;
-  // Started by the first font list (AddResources).
-  toolkit::FontWarmUp font_warm_up_;
+  // Started by the first resource list (AddResources).
+  toolkit::SkinWarmUp warm_up_;
 };
 
 #endif  // TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
