@@ -1,7 +1,8 @@
 // A picture held in a 32-bit top-down DIB section with premultiplied alpha,
 // so that GDI can draw it (an alpha blend, or a plain copy when it is
 // opaque) and GDI+ can draw the same pixels through a bitmap over them.
-// Used on the UI thread.
+// Made and filled on any one thread (the skin warm-up decodes pictures on its
+// own), then drawn on the UI thread only.
 #ifndef TRELLUNE_TOOLKIT_DIB_PICTURE_H_
 #define TRELLUNE_TOOLKIT_DIB_PICTURE_H_
 

@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "toolkit/skin_warm_up.h"
 #include "toolkit/png_decoder.h"
 #include "toolkit/resource_source.h"
+#include "toolkit/skin_warm_up.h"
 
 namespace toolkit {
 

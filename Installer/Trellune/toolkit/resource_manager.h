@@ -1,6 +1,6 @@
 // Process-wide fonts, pictures and per-class default attributes of the skin,
 // built from the resource list "res.xml" and from the files the layouts name.
-// Used on the UI thread only.
+// Used on the UI thread only (its warm-up thread touches none of it).
 #ifndef TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
 #define TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
 
@@ -12,9 +12,9 @@
 #include <type_traits>
 
 #include "toolkit/dib_picture.h"
-#include "toolkit/skin_warm_up.h"
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_list.h"
+#include "toolkit/skin_warm_up.h"
 
 class CResourceManager {
  public:
