@@ -56,8 +56,6 @@ DibPicture::~DibPicture() {
 }
 
 void DibPicture::Seal() {
-  // GDI may have written to the section; writes through Row are plain memory.
-  GdiFlush();
   const size_t count = static_cast<size_t>(width_) * height_;
   opaque_ = true;
   for (size_t i = 0; i < count; ++i) {
