@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "engine/deferred_imports.h"
 #include "engine/testing/test_support.h"
 
 namespace {
@@ -167,6 +169,36 @@ TEST(SweeporaBinaryTest, GuiProgramWithElevationManifest) {
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + dos->e_lfanew);
   EXPECT_EQ(IMAGE_FILE_MACHINE_I386, nt->FileHeader.Machine);
   EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, nt->OptionalHeader.Subsystem);
+}
+
+// The libraries bound at their first call are not in the program's import
+// table (a function missing from the deferred list would bring its library
+// back), while the ones it needs to start are.
+TEST(SweeporaBinaryTest, ImportTableNamesNoDeferredLibrary) {
+  HMODULE image = LoadLibraryExW(SweeporaPath().c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, image);
+  // A module loaded as a resource image is flagged in its low bits.
+  const auto* base = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(image) & ~ULONG_PTR{3});
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::set<std::wstring> imported;
+  if (directory.VirtualAddress != 0) {
+    for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+             base + directory.VirtualAddress);
+         entry->Name != 0; ++entry) {
+      std::string name = reinterpret_cast<const char*>(base + entry->Name);
+      std::wstring lower(name.begin(), name.end());
+      CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+      imported.insert(lower);
+    }
+  }
+  FreeLibrary(image);
+  EXPECT_EQ(1u, imported.count(L"kernel32.dll"));
+  EXPECT_EQ(1u, imported.count(L"user32.dll"));
+  for (const wchar_t* library : kDeferredLibraries)
+    EXPECT_EQ(0u, imported.count(library)) << library;
 }
 
 }  // namespace
