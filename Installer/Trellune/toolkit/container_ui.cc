@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/attribute_parser.h"
+#include "toolkit/render_engine.h"
 
 CContainerUI::CContainerUI() = default;
 
@@ -111,14 +112,12 @@ void CContainerUI::DoPaint(Gdiplus::Graphics& g, const RECT& paint) {
   PaintBkImage(g);
   PaintStatusImage(g);
   PaintText(g);
-  Gdiplus::Region old_clip;
-  g.GetClip(&old_clip);
-  g.IntersectClip(Gdiplus::Rect(overlap.left, overlap.top, overlap.right - overlap.left,
-                                overlap.bottom - overlap.top));
-  for (CControlUI* item : items_) {
-    if (item->IsVisible()) item->DoPaint(g, overlap);
+  {
+    CRenderEngine::ScopedClip clip(g, overlap);
+    for (CControlUI* item : items_) {
+      if (item->IsVisible()) item->DoPaint(g, overlap);
+    }
   }
-  g.SetClip(&old_clip);
   PaintBorder(g);
 }
 

@@ -292,9 +292,7 @@ void CPaintManagerUI::Paint() {
         // so the fastest sampling draws them unchanged.
         g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        g.SetClip(Gdiplus::Rect(redraw.left, redraw.top, redraw.right - redraw.left,
-                                redraw.bottom - redraw.top));
-        CRenderEngine::ScopedGdiTarget gdi_target(g);
+        CRenderEngine::ScopedGdiTarget gdi_target(g, redraw);
         root_->DoPaint(g, redraw);
       }
       BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,

@@ -34,11 +34,11 @@ void CProgressUI::PaintStatusImage(Gdiplus::Graphics& g) {
   // The fill picture is laid over the whole bar and cut at the fill's end,
   // so that its pattern does not squeeze as the value grows.
   if (!fore_image_.empty()) {
-    Gdiplus::Region old_clip;
-    g.GetClip(&old_clip);
-    g.IntersectClip(Gdiplus::Rect(filled.left, filled.top, fill, filled.bottom - filled.top));
-    bool drawn = CRenderEngine::DrawImage(g, pos_, fore_image_);
-    g.SetClip(&old_clip);
+    bool drawn;
+    {
+      CRenderEngine::ScopedClip clip(g, filled);
+      drawn = CRenderEngine::DrawImage(g, pos_, fore_image_);
+    }
     if (drawn) return;
   }
   int round = border_round_;

@@ -10,22 +10,26 @@
 
 namespace {
 
-// The graphics that ScopedGdiTarget named, or null.
+// The graphics that ScopedGdiTarget named, or null, and its clip while it
+// is the target.
 Gdiplus::Graphics* g_gdi_target = nullptr;
+RECT g_gdi_clip = {};
+
+Gdiplus::Rect ToGdiplusRect(const RECT& r) {
+  return Gdiplus::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // GDI access to the device context of |g| when it is the GDI target, clipped
-// to |g|'s clip bounds; inactive (dc() null) otherwise. The context's state
+// to the target's clip; inactive (dc() null) otherwise. The context's state
 // is restored and handed back to GDI+ when the instance ends.
 class GdiDrawing {
  public:
   explicit GdiDrawing(Gdiplus::Graphics& g) : g_(g) {
     if (&g != g_gdi_target) return;
-    Gdiplus::Rect clip;
-    if (g.GetClipBounds(&clip) != Gdiplus::Ok) return;
     dc_ = g.GetHDC();
     if (dc_ == nullptr) return;
     saved_ = SaveDC(dc_);
-    IntersectClipRect(dc_, clip.X, clip.Y, clip.X + clip.Width, clip.Y + clip.Height);
+    IntersectClipRect(dc_, g_gdi_clip.left, g_gdi_clip.top, g_gdi_clip.right, g_gdi_clip.bottom);
   }
   ~GdiDrawing() {
     if (dc_ == nullptr) return;
@@ -146,11 +150,40 @@ Gdiplus::RectF ToRectF(const RECT& r) {
 
 }  // namespace
 
-CRenderEngine::ScopedGdiTarget::ScopedGdiTarget(Gdiplus::Graphics& g) : previous_(g_gdi_target) {
+CRenderEngine::ScopedGdiTarget::ScopedGdiTarget(Gdiplus::Graphics& g, const RECT& clip)
+    : previous_target_(g_gdi_target), previous_clip_(g_gdi_clip) {
+  g.SetClip(ToGdiplusRect(clip));
   g_gdi_target = &g;
+  g_gdi_clip = clip;
 }
 
-CRenderEngine::ScopedGdiTarget::~ScopedGdiTarget() { g_gdi_target = previous_; }
+CRenderEngine::ScopedGdiTarget::~ScopedGdiTarget() {
+  g_gdi_target = previous_target_;
+  g_gdi_clip = previous_clip_;
+}
+
+CRenderEngine::ScopedClip::ScopedClip(Gdiplus::Graphics& g, const RECT& rect)
+    : g_(g), on_target_(&g == g_gdi_target) {
+  if (on_target_) {
+    previous_clip_ = g_gdi_clip;
+    // An empty intersection leaves an empty rectangle: nothing is drawn.
+    IntersectRect(&g_gdi_clip, &previous_clip_, &rect);
+    g.SetClip(ToGdiplusRect(g_gdi_clip));
+    return;
+  }
+  previous_region_ = std::make_unique<Gdiplus::Region>();
+  g.GetClip(previous_region_.get());
+  g.IntersectClip(ToGdiplusRect(rect));
+}
+
+CRenderEngine::ScopedClip::~ScopedClip() {
+  if (on_target_) {
+    g_gdi_clip = previous_clip_;
+    g_.SetClip(ToGdiplusRect(previous_clip_));
+  } else {
+    g_.SetClip(previous_region_.get());
+  }
+}
 
 void CRenderEngine::FillRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int round) {
   if ((argb >> 24) == 0 || rect.right <= rect.left || rect.bottom <= rect.top) return;

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "toolkit/attribute_parser.h"
@@ -18,20 +19,41 @@
 
 class CRenderEngine {
  public:
-  // While an instance lives, drawing through |g| may use GDI on |g|'s device
-  // context (within |g|'s clip bounds). |g| must draw to a device context
-  // holding an opaque 32-bit DIB section, with no transform: GDI ignores the
-  // alpha channel that GDI+ would blend against. One at a time, on the UI
-  // thread; |g| outlives the instance.
+  // While an instance lives, |g| is clipped to |clip| and drawing through
+  // |g| may use GDI on |g|'s device context, within the same clip. |g| must
+  // draw to a device context holding an opaque 32-bit DIB section, with no
+  // transform: GDI ignores the alpha channel that GDI+ would blend against.
+  // One at a time, on the UI thread; |g| outlives the instance, and its clip
+  // changes only through ScopedClip meanwhile.
   class ScopedGdiTarget {
    public:
-    explicit ScopedGdiTarget(Gdiplus::Graphics& g);
+    ScopedGdiTarget(Gdiplus::Graphics& g, const RECT& clip);
     ~ScopedGdiTarget();
     ScopedGdiTarget(const ScopedGdiTarget&) = delete;
     ScopedGdiTarget& operator=(const ScopedGdiTarget&) = delete;
 
    private:
-    Gdiplus::Graphics* previous_;
+    Gdiplus::Graphics* previous_target_;
+    RECT previous_clip_;
+  };
+
+  // Narrows |g|'s clip to its intersection with |rect| while the instance
+  // lives and restores the clip it found when it ends. On the GDI target the
+  // clip stays a known rectangle, so that neither GDI drawing nor the restore
+  // has to ask GDI+ for it (which costs far more than the drawing itself).
+  // Instances nest; |g| outlives them.
+  class ScopedClip {
+   public:
+    ScopedClip(Gdiplus::Graphics& g, const RECT& rect);
+    ~ScopedClip();
+    ScopedClip(const ScopedClip&) = delete;
+    ScopedClip& operator=(const ScopedClip&) = delete;
+
+   private:
+    Gdiplus::Graphics& g_;
+    bool on_target_;
+    RECT previous_clip_ = {};                        // on the GDI target
+    std::unique_ptr<Gdiplus::Region> previous_region_;  // elsewhere
   };
 
   // Fills |rect| with |argb|; |round| > 0 rounds the corners with that

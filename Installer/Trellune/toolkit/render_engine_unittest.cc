@@ -122,8 +122,15 @@ TEST(RenderEngineTest, GdiTargetDrawsExactPixelsInsideTheClip) {
   {
     Gdiplus::Graphics g(canvas.dc());
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    g.SetClip(Gdiplus::Rect(0, 0, kClipRight, kHeight));
-    CRenderEngine::ScopedGdiTarget target(g);
+    CRenderEngine::ScopedGdiTarget target(g, RECT{0, 0, kClipRight, kHeight});
+    {
+      // A nested clip holds for GDI and GDI+ drawing alike, and ends with
+      // its scope.
+      CRenderEngine::ScopedClip inner(g, RECT{24, 2, 30, 20});
+      CRenderEngine::FillRect(g, RECT{22, 2, 34, 8}, 0xFF445566u);
+      CRenderEngine::FillRect(g, RECT{22, 10, 34, 14}, 0x80000000u);
+    }
+    CRenderEngine::FillRect(g, RECT{32, 14, 36, 18}, 0xFF778899u);
     CRenderEngine::FillRect(g, RECT{2, 2, 12, 10}, 0xFF336699u);
     // Crosses the clip's right edge.
     CRenderEngine::DrawBorder(g, RECT{40, 2, 60, 12}, 0xFF112233u, 2);
@@ -141,9 +148,11 @@ TEST(RenderEngineTest, GdiTargetDrawsExactPixelsInsideTheClip) {
       const bool in_outline = x >= 40 && x < 60 && y >= 2 && y < 12;
       const bool in_hole = x >= 42 && x < 58 && y >= 4 && y < 10;
       if (in_outline && !in_hole && x < kClipRight) expected = 0x112233u;
+      if (x >= 24 && x < 30 && y >= 2 && y < 8) expected = 0x445566u;
+      if (x >= 32 && x < 36 && y >= 14 && y < 18) expected = 0x778899u;
       if ((x >= 2 && x < 9 && y >= 14 && y < 19) || (x >= 14 && x < 20 && y < 6) ||
-          (x >= 20 && y >= 22))
-        continue;  // the picture, the blend and the text: below
+          (x >= 24 && x < 30 && y >= 10 && y < 14) || (x >= 20 && y >= 22))
+        continue;  // the picture, the blends and the text: below
       ASSERT_EQ(expected, canvas.At(x, y)) << "at " << x << "," << y;
     }
   }
@@ -157,6 +166,12 @@ TEST(RenderEngineTest, GdiTargetDrawsExactPixelsInsideTheClip) {
   const uint32_t blend = canvas.At(16, 4);
   EXPECT_EQ(0xFFu, blend >> 16);
   EXPECT_NEAR(0x7F, static_cast<int>((blend >> 8) & 0xFF), 1);
+  // Half black over white, inside the nested clip only (the loop above saw
+  // white beside it).
+  for (int y = 10; y < 14; ++y) {
+    for (int x = 24; x < 30; ++x)
+      EXPECT_NEAR(0x7F, static_cast<int>(canvas.At(x, y) & 0xFF), 1) << "at " << x << "," << y;
+  }
   // The text left dark pixels in its box, none past the clip.
   int dark = 0;
   for (int y = 22; y < kHeight; ++y) {
