@@ -125,7 +125,7 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM
 
 void CPaintManagerUI::Invalidate(const RECT& rect) {
   MarkStale(rect);
-  if (hwnd_ != nullptr) InvalidateRect(hwnd_, &rect, FALSE);
+  if (hwnd_ != nullptr && !laying_out_) InvalidateRect(hwnd_, &rect, FALSE);
 }
 
 void CPaintManagerUI::NeedUpdate() {
@@ -154,7 +154,14 @@ void CPaintManagerUI::UpdateLayout() {
   need_update_ = false;
   RECT client;
   GetClientRect(hwnd_, &client);
+  // Whatever asked for this layout marked the whole window stale and
+  // invalid, and it stays so until the paint that lays it out: the controls
+  // invalidating themselves as they take their places would only tell the
+  // system again, one call each, and from inside a paint would ask for a
+  // second one.
+  laying_out_ = true;
   root_->SetPos(client);
+  laying_out_ = false;
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {

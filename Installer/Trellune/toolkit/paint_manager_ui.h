@@ -112,6 +112,7 @@ class CPaintManagerUI {
   CControlUI* focus_ = nullptr;
   bool show_focus_ = false;
   bool need_update_ = true;
+  bool laying_out_ = false;  // within UpdateLayout
   bool tracking_mouse_ = false;
   SIZE init_size_ = {};
   RECT caption_ = {};

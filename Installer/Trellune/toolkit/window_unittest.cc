@@ -107,6 +107,18 @@ TEST_F(WindowTest, CaptionlessWindowTakesLayoutSizeAndRunsInitHook) {
   EXPECT_EQ(static_cast<ULONG_PTR>(CS_DBLCLKS), GetClassLongPtrW(window_, GCL_STYLE));
 }
 
+// The layout that a paint does first leaves nothing invalid behind it, so
+// one frame takes one paint.
+TEST_F(WindowTest, PaintThatLaysOutLeavesNothingToPaintAgain) {
+  RECT invalid;
+  EXPECT_FALSE(GetUpdateRect(window_, &invalid, FALSE));
+  window_.GetPaintManager().NeedUpdate();
+  ASSERT_TRUE(GetUpdateRect(window_, &invalid, FALSE));
+  UpdateWindow(window_);
+  EXPECT_FALSE(GetUpdateRect(window_, &invalid, FALSE))
+      << invalid.left << "," << invalid.top << " " << invalid.right << "," << invalid.bottom;
+}
+
 TEST_F(WindowTest, MouseClicksReachNotifierByName) {
   Click(PosOf(L"ok"));
   Click(PosOf(L"off"));  // disabled
