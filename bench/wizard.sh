@@ -3,7 +3,9 @@
 # welcome page (Sweepora.exe unstall), against a bare Win32 window that paints
 # one GDI+ frame, alternating in one run; also against the same window when it
 # initialises COM first. Prints the medians and the peak working sets; the
-# last line is "wizard ratio=<wizard / bare> ...".
+# last line is "wizard ratio=<wizard / bare> ...". 31 rounds by default
+# (POMERIX_BENCH_ROUNDS): single start-up times here are spread widely, and
+# fewer rounds let the medians move by a tenth or more between runs.
 # Expects the Wine environment of scripts/bench.sh (prefix and display).
 set -euo pipefail
 BUILD="${POMERIX_BUILD_DIR:-build}"
@@ -16,7 +18,7 @@ done
 win() { winepath -w "$1" 2>/dev/null; }
 # Both windows are probed at the wizard's start button, where the bare window
 # is just as blue.
-out="$(wine "$harness" "${POMERIX_BENCH_ROUNDS:-11}" \
+out="$(wine "$harness" "${POMERIX_BENCH_ROUNDS:-31}" \
   wizard Trellune 493 373 "\"$(win "$sweepora")\" unstall" \
   bare_com BenchBareWindow 493 373 "\"$(win "$bare")\" com" \
   bare BenchBareWindow 493 373 "\"$(win "$bare")\"" 2>&1 | tr -d '\r')"
