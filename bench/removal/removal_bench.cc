@@ -129,7 +129,8 @@ int wmain(int argc, wchar_t** argv) {
     for (int turn = 0; turn < 2; ++turn) {
       if ((turn == 0) == (round % 2 == 0)) {
         double start = Now();
-        RemoveFolderTree(ours_tree + L"\\");
+        RemovalOutcome outcome;
+        RemoveFolderTree(ours_tree + L"\\", RemovalOptions(), &outcome);
         ours.push_back(Now() - start);
         printf("round %d RemoveFolderTree %.3f s\n", round, ours.back());
       } else {

@@ -152,8 +152,14 @@ def uninstall(info, work, case):
         code, out = run_windows(info, info["tool"], "check", INSTALL, removed, running)
         check(code == 0 and "checked" in out, "after the uninstall:\n%s" % out)
         return
-    code, out = run_windows(info, sweepora, *args)
-    check(code == 0, "Sweepora.exe %s ended with %d: %s" % (" ".join(args), code, out))
+    # Run through the tool, which reads the whole exit code: the running
+    # uninstaller and its folder wait for the restart, 3010. The first process
+    # of the companion case only hands over: 0.
+    code, out = run_windows(info, info["tool"], "run", sweepora, *args)
+    match = re.search(r"exit-code (\d+)", out)
+    expected = 0 if companion else 3010
+    check(code == 0 and match and int(match.group(1)) == expected,
+          "Sweepora.exe %s did not end with %d: %s" % (" ".join(args), expected, out))
     if companion:
         # The first process only starts the companion and ends at once.
         check(time.time() - started < 30, "the first process ran the uninstall itself")

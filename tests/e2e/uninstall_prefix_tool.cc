@@ -15,6 +15,14 @@
 //       starts the uninstall in the wizard window with Enter and closes the
 //       window while it runs; checks that the process waits for the uninstall
 //       and ends with 0.
+//   run PROGRAM [ARGS...]
+//       runs PROGRAM with ARGS, waits for it and prints "exit-code N" with its
+//       whole exit code (the Unix side of Wine only passes the low byte on).
+//   set-install-path PATH
+//       writes PATH as InstallPath into the user settings file.
+//   set-local-appdata PATH
+//       points the user's "Local AppData" shell folder at PATH (in the user's
+//       own registry, where any program of the user can).
 //   check INSTALL USERDATA RUNNING
 //       prints one "FAIL: ..." line per difference from what the uninstall
 //       must leave (USERDATA 1: user data removed, 0: kept; RUNNING: the file
@@ -54,8 +62,9 @@ std::wstring ShellFolder(int csidl) {
 }
 
 // Every shortcut and program-menu folder the product creates, except on the
-// user's own desktop: in the test prefix that is the host user's desktop
-// folder, which a test must not write into.
+// user's own desktop: Wine links that to the host user's home folder (the
+// test prefix makes it a real folder, but a prefix made otherwise may not),
+// which a test must not write into.
 std::vector<std::wstring> ShortcutPaths() {
   const std::wstring quick_launch =
       ShellFolder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch";
@@ -303,6 +312,51 @@ int Check(const std::wstring& install, bool user_data_removed, const std::wstrin
 
 }  // namespace
 
+int RunProgram(const std::vector<std::wstring>& command) {
+  std::wstring line = L"\"" + command[0] + L"\"";
+  for (size_t i = 1; i < command.size(); ++i)
+    line += L" " + command[i];
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+    return Fail("cannot start the program");
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(info.hProcess, &code);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  printf("exit-code %lu\n", static_cast<unsigned long>(code));
+  return 0;
+}
+
+int SetInstallPath(const std::wstring& path) {
+  const std::wstring settings = UserDataFolder() + L"\\PomerixUser.ini";
+  if (!::WritePrivateProfileStringW(L"Globals", L"InstallPath", path.c_str(), settings.c_str()))
+    return Fail("settings file");
+  printf("set\n");
+  return 0;
+}
+
+int SetLocalAppData(const std::wstring& path) {
+  const wchar_t* const kKeys[] = {
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+  };
+  for (const wchar_t* key_path : kKeys) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, key_path, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+      return Fail("shell folders key");
+    ::RegSetValueExW(key, L"Local AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                     static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+  printf("set\n");
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> args(argv + 1, argv + argc);
   if (args.size() >= 5 && args[0] == L"prepare")
@@ -311,6 +365,12 @@ int wmain(int argc, wchar_t** argv) {
     return WaitGone(args[1], static_cast<DWORD>(_wtoi(args[2].c_str())));
   if (args.size() == 1 && args[0] == L"drive-wizard")
     return DriveWizard();
+  if (args.size() >= 2 && args[0] == L"run")
+    return RunProgram(std::vector<std::wstring>(args.begin() + 1, args.end()));
+  if (args.size() == 2 && args[0] == L"set-install-path")
+    return SetInstallPath(args[1]);
+  if (args.size() == 2 && args[0] == L"set-local-appdata")
+    return SetLocalAppData(args[1]);
   if (args.size() == 4 && args[0] == L"check")
     return Check(args[1], args[2] == L"1", args[3]);
   fprintf(stderr, "usage: prepare|wait-gone|check ...\n");

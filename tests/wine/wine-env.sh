@@ -29,8 +29,27 @@ pomerix_ensure_prefix() {
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' \
       /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 9>&-
     wineserver -w 9>&-
+    pomerix_unlink_profile_folders
     touch "$WINEPREFIX/.pomerix-ready"
   ) 9>"$WINEPREFIX.lock"
+}
+
+# Wine makes the profile's desktop, documents, downloads, music, pictures and
+# videos folders symbolic links to the Unix home. On Windows they are real
+# folders, and the elevated uninstall refuses to act in a place reached
+# through a link, so a prefix that plays a Windows machine gets real ones.
+pomerix_unlink_profile_folders() {
+  local profile
+  for profile in "$WINEPREFIX"/drive_c/users/*; do
+    [ -d "$profile" ] || continue
+    local name
+    for name in Desktop Documents Downloads Music Pictures Videos "My Documents"; do
+      if [ -L "$profile/$name" ]; then
+        rm -f "$profile/$name"
+        mkdir -p "$profile/$name"
+      fi
+    done
+  done
 }
 
 # Keeps one Wine session per prefix: a persistent wineserver with the prefix's

@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
 
+#include <set>
+
 #include "engine/decimal_text.h"
-#include "engine/settings_store.h"
+#include "engine/file_handle.h"
+#include "engine/verified_folder.h"
 
 namespace {
 
@@ -22,116 +24,311 @@ const wchar_t kRemoveSuffix[] = L".remove";
 // (folders are limited to MAX_PATH minus room for an 8.3 file name).
 const size_t kLongPathThreshold = MAX_PATH - 12;
 
-// Holds the text a file function is called with: |path| itself, or its
-// "\\?\" form when it is too long for the plain form. Short paths, the usual
-// case, are not copied.
-class Win32Path {
+// NTSTATUS values the walk tells apart.
+const LONG kStatusObjectNameNotFound = static_cast<LONG>(0xC0000034);
+const LONG kStatusObjectPathNotFound = static_cast<LONG>(0xC000003A);
+const LONG kStatusSharingViolation = static_cast<LONG>(0xC0000043);
+
+// Reasons recorded for what is left.
+const wchar_t kReasonChanged[] = L"it changed while the uninstall ran (not the entry listed)";
+const wchar_t kReasonElsewhere[] =
+    L"it leads outside the folder being removed (a link, or replaced by one)";
+const wchar_t kReasonLink[] =
+    L"a link that cannot be removed here without following it; left in place";
+const wchar_t kReasonUnopened[] = L"it cannot be opened to be checked";
+const wchar_t kReasonInUse[] =
+    L"in use; not registered for deletion at restart outside the protected install folder";
+const wchar_t kReasonAllTaken[] = L"in use, and every \".remove\" name beside it is taken";
+const wchar_t kReasonUnregistered[] = L"in use, and the deletion at restart could not be registered";
+const wchar_t kReasonReadOnlyLinked[] =
+    L"read-only and with other names, whose attribute would change too";
+const wchar_t kReasonNotEmpty[] = L"the folder still holds what was left";
+const wchar_t kReasonUnlisted[] = L"the folder cannot be listed";
+
+bool IsMissing(LONG status) {
+  return status == kStatusObjectNameNotFound || status == kStatusObjectPathNotFound;
+}
+
+std::wstring ChildPath(const std::wstring& folder, const std::wstring& name) {
+  std::wstring path = folder;
+  if (path.empty() || path.back() != L'\\')
+    path.push_back(L'\\');
+  return path + name;
+}
+
+// True when |identity| (of an entry opened in |folder|) is the very object
+// the walk expects under |name|: where the listing said, the same file number,
+// and the system's path of the open object is the folder's path and |name|.
+// Wine follows a Unix link when it opens one and then shows the target's
+// number and path, which these catch.
+bool IsExpectedObject(const FileIdentity& identity, const VerifiedFolder& folder,
+                      ULONGLONG listed_id, const std::wstring& name, const wchar_t** reason) {
+  if (listed_id != 0 && identity.file_id != listed_id) {
+    *reason = kReasonChanged;
+    return false;
+  }
+  if (!SameFinalPath(identity.volume_path, ChildPath(folder.identity.volume_path, name))) {
+    *reason = kReasonElsewhere;
+    return false;
+  }
+  return true;
+}
+
+class TreeWalker {
  public:
-  explicit Win32Path(const std::wstring& path) : path_(path) {
-    if (path.size() >= kLongPathThreshold)
-      long_form_ = ToWin32LongPath(path);
-  }
-  const wchar_t* get() const {
-    return long_form_.empty() ? path_.c_str() : long_form_.c_str();
-  }
+  TreeWalker(const RemovalOptions& options, RemovalOutcome* outcome)
+      : options_(options), outcome_(outcome) {}
+
+  // Removes what |folder| holds, then |folder| itself.
+  void RemoveTree(VerifiedFolder* folder);
+
+  // Removes the file |name| of |folder|; |listed_id| is its number in the
+  // listing (0: unknown). True when it is gone now.
+  bool RemoveFile(const VerifiedFolder& folder, const std::wstring& name, ULONGLONG listed_id);
+
+  // Removes |handle|, a link opened itself, or records it.
+  void RemoveLink(HANDLE handle, const FileIdentity& identity, const std::wstring& path);
 
  private:
-  const std::wstring& path_;
-  std::wstring long_form_;
+  void RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry);
+  void RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry& entry);
+  void RemoveEmptiedFolder(VerifiedFolder* folder);
+  // The file open as |handle| could not be deleted: move it aside and
+  // register it, or record it.
+  bool ScheduleHeldFile(const VerifiedFolder& folder, HANDLE handle, const std::wstring& name);
+  // The first ".remove" name in |folder| that is free now; empty when none.
+  std::wstring FreeCandidate(const VerifiedFolder& folder, const std::wstring& name);
+  bool Register(const std::wstring& path, DWORD flags);
+  void Left(const std::wstring& path, const wchar_t* reason) { outcome_->AddLeft(path, reason); }
+
+  const RemovalOptions& options_;
+  RemovalOutcome* outcome_;
+  // Files this walk moved aside to a ".remove" name: the folder's listing,
+  // read before, may name them too (a stale leftover deleted to make room),
+  // and they are already registered.
+  std::set<std::wstring> moved_aside_;
 };
 
-bool IsDotOrDotDot(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
-
-void RegisterForRestart(const std::wstring& path, DWORD flags) {
-  // Nothing is left to try when even the registration fails.
-  ::MoveFileExW(Win32Path(path).get(), nullptr, flags);
-}
-
-// A read-only attribute makes DeleteFileW and RemoveDirectoryW refuse with
-// "access denied"; the uninstall must not report success over such leftovers,
-// so the attribute is cleared and the call made once more.
-bool ClearReadOnly(const Win32Path& path) {
-  DWORD attributes = ::GetFileAttributesW(path.get());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
-    return false;
-  // Attributes are never changed through a link: that would change its target.
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    return false;
-  DWORD cleared = attributes & ~FILE_ATTRIBUTE_READONLY;
-  return ::SetFileAttributesW(path.get(), cleared ? cleared : FILE_ATTRIBUTE_NORMAL) != FALSE;
-}
-
-bool DeleteOneFile(const std::wstring& path) {
-  Win32Path win32_path(path);
-  if (::DeleteFileW(win32_path.get()))
-    return true;
-  if (::GetLastError() != ERROR_ACCESS_DENIED || !ClearReadOnly(win32_path))
-    return false;
-  return ::DeleteFileW(win32_path.get()) != FALSE;
-}
-
-bool RemoveOneFolder(const std::wstring& folder) {
-  Win32Path win32_folder(folder);
-  if (::RemoveDirectoryW(win32_folder.get()))
-    return true;
-  if (::GetLastError() != ERROR_ACCESS_DENIED || !ClearReadOnly(win32_folder))
-    return false;
-  return ::RemoveDirectoryW(win32_folder.get()) != FALSE;
-}
-
-bool PathExists(const std::wstring& path) {
-  return ::GetFileAttributesW(Win32Path(path).get()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Removes a junction or symbolic link found in the tree, never what it points
-// at. A link to a folder is a folder entry to RemoveDirectoryW; some systems
-// only let DeleteFileW unlink it, which never touches a folder's content.
-void RemoveLink(const std::wstring& link, DWORD attributes) {
-  Win32Path win32_link(link);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && ::RemoveDirectoryW(win32_link.get()))
+void TreeWalker::RemoveTree(VerifiedFolder* folder) {
+  std::vector<ListedEntry> entries;
+  if (!ListFolder(folder->handle.get(), &entries)) {
+    Left(folder->path, kReasonUnlisted);
     return;
-  if (::DeleteFileW(win32_link.get()))
-    return;
-  RegisterForRestart(link, kScheduleFile);
-}
-
-// |folder| ends in "\" and is used as the scratch buffer of the whole walk:
-// each entry's path is built on its end and cut back afterwards, so a deep
-// tree costs no allocation per entry.
-void RemoveTreeAt(std::wstring& folder) {
-  const size_t folder_length = folder.size();
-  folder.append(L"*.*");
-  WIN32_FIND_DATAW entry;
-  // The basic information level leaves out the 8.3 names nobody here reads.
-  HANDLE search = ::FindFirstFileExW(Win32Path(folder).get(), FindExInfoBasic, &entry,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  folder.resize(folder_length);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if (IsDotOrDotDot(entry.cFileName))
-        continue;
-      folder.append(entry.cFileName);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        RemoveLink(folder, entry.dwFileAttributes);
-      } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        folder.push_back(L'\\');
-        RemoveTreeAt(folder);
-      } else {
-        DeleteFileOrSchedule(folder);
-      }
-      folder.resize(folder_length);
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
   }
+  for (const ListedEntry& entry : entries)
+    RemoveEntry(*folder, entry);
+  RemoveEmptiedFolder(folder);
+}
+
+void TreeWalker::RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry) {
+  if (!moved_aside_.empty() && moved_aside_.count(ChildPath(folder.path, entry.name)))
+    return;
+  if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    RemoveSubfolder(folder, entry);
+    return;
+  }
+  if (!(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    RemoveFile(folder, entry.name, entry.file_id);
+    return;
+  }
+  // A link: opened itself where the system allows, then removed as a link.
+  const std::wstring path = ChildPath(folder.path, entry.name);
+  LONG status = 0;
+  FileHandle link = OpenInFolder(folder.handle.get(), entry.name, EntryKind::kLink, &status);
+  FileIdentity identity;
+  if (!link.valid() || !QueryIdentity(link.get(), &identity)) {
+    if (!IsMissing(status))
+      Left(path, kReasonUnopened);
+    return;
+  }
+  RemoveLink(link.get(), identity, path);
+}
+
+void TreeWalker::RemoveLink(HANDLE handle, const FileIdentity& identity,
+                            const std::wstring& path) {
+  // Without the reparse attribute the handle is what the link points at
+  // (Wine opens through Unix links): deleting through it would delete that.
+  if (!(identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    Left(path, kReasonLink);
+    return;
+  }
+  LONG status = 0;
+  if (!DeleteByHandle(handle, &status))
+    Left(path, kReasonLink);
+}
+
+void TreeWalker::RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry& entry) {
+  const std::wstring path = ChildPath(parent.path, entry.name);
+  if (options_.before_entering)
+    options_.before_entering(path);
+  LONG status = 0;
+  VerifiedFolder child;
+  child.handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolder, &status);
+  // Held without delete sharing (another process's current folder): its
+  // content can still go, the folder itself then waits or is left.
+  if (!child.handle.valid() && status == kStatusSharingViolation)
+    child.handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolderToList, &status);
+  if (!child.handle.valid()) {
+    if (!IsMissing(status))
+      Left(path, kReasonUnopened);
+    return;
+  }
+  if (!QueryIdentity(child.handle.get(), &child.identity)) {
+    Left(path, kReasonUnopened);
+    return;
+  }
+  if (child.identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    RemoveLink(child.handle.get(), child.identity, path);
+    return;
+  }
+  const wchar_t* reason = nullptr;
+  if (!IsExpectedObject(child.identity, parent, entry.file_id, entry.name, &reason)) {
+    Left(path, reason);
+    return;
+  }
+  child.path = path;
+  RemoveTree(&child);
+}
+
+void TreeWalker::RemoveEmptiedFolder(VerifiedFolder* folder) {
+  LONG status = 0;
+  bool marked = DeleteByHandle(folder->handle.get(), &status);
+  if (!marked && status == ERROR_ACCESS_DENIED &&
+      (folder->identity.attributes & FILE_ATTRIBUTE_READONLY) &&
+      ClearReadOnlyByHandle(folder->handle.get(), folder->identity.attributes))
+    marked = DeleteByHandle(folder->handle.get(), &status);
+  folder->handle.Close();
+  // A folder goes when its last handle closes, and only when empty (some
+  // systems check that only then): whether it is gone is asked afterwards.
+  if (marked && ::GetFileAttributesW(ToWin32LongPath(folder->path).c_str()) ==
+                    INVALID_FILE_ATTRIBUTES)
+    return;
   // Registered after every locked file inside it, so at restart the folder's
   // turn comes when it is already empty.
-  if (!RemoveOneFolder(folder))
-    RegisterForRestart(folder, kScheduleFolder);
+  if (!options_.restart_allowed || !Register(folder->path + L"\\", kScheduleFolder))
+    Left(folder->path, kReasonNotEmpty);
+}
+
+bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& name,
+                            ULONGLONG listed_id) {
+  const std::wstring path = ChildPath(folder.path, name);
+  LONG status = 0;
+  FileHandle file = OpenInFolder(folder.handle.get(), name, EntryKind::kFile, &status);
+  if (!file.valid()) {
+    if (IsMissing(status))
+      return true;
+    // Open elsewhere without delete sharing: no handle of ours can delete or
+    // move it, only a registration under its own name.
+    if (status == kStatusSharingViolation && options_.restart_allowed) {
+      if (!Register(path, kScheduleFile))
+        Left(path, kReasonUnregistered);
+      return false;
+    }
+    Left(path, status == kStatusSharingViolation ? kReasonInUse : kReasonUnopened);
+    return false;
+  }
+  FileIdentity identity;
+  if (!QueryIdentity(file.get(), &identity)) {
+    Left(path, kReasonUnopened);
+    return false;
+  }
+  if (identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    RemoveLink(file.get(), identity, path);
+    return false;
+  }
+  const wchar_t* reason = nullptr;
+  if (!IsExpectedObject(identity, folder, listed_id, name, &reason)) {
+    Left(path, reason);
+    return false;
+  }
+  if (DeleteByHandle(file.get(), &status))
+    return true;
+  // A read-only attribute makes the deletion fail with "access denied"; it
+  // is cleared through the handle, but never on a file with other names,
+  // which share it.
+  if (identity.attributes & FILE_ATTRIBUTE_READONLY) {
+    if (identity.link_count > 1) {
+      Left(path, kReasonReadOnlyLinked);
+      return false;
+    }
+    if (ClearReadOnlyByHandle(file.get(), identity.attributes) &&
+        DeleteByHandle(file.get(), &status))
+      return true;
+  }
+  return ScheduleHeldFile(folder, file.get(), name);
+}
+
+bool TreeWalker::ScheduleHeldFile(const VerifiedFolder& folder, HANDLE handle,
+                                  const std::wstring& name) {
+  const std::wstring path = ChildPath(folder.path, name);
+  if (!options_.restart_allowed) {
+    Left(path, kReasonInUse);
+    return false;
+  }
+  // A leftover of an earlier uninstall is not moved once more.
+  if (name.find(kRemoveSuffix) != std::wstring::npos) {
+    if (!Register(path, kScheduleFile))
+      Left(path, kReasonUnregistered);
+    return false;
+  }
+  std::wstring target = FreeCandidate(folder, name);
+  if (target.empty()) {
+    Left(path, kReasonAllTaken);  // The file stays where it is.
+    return false;
+  }
+  // The file could not be moved aside (it is open without delete sharing,
+  // for one): registering the unused target would leave it behind for good,
+  // so the file is registered under its own name instead.
+  const bool moved = RenameInFolder(handle, folder.handle.get(), target);
+  const std::wstring registered = moved ? ChildPath(folder.path, target) : path;
+  if (moved)
+    moved_aside_.insert(registered);
+  if (!Register(registered, kScheduleFile))
+    Left(registered, kReasonUnregistered);
+  return false;
+}
+
+std::wstring TreeWalker::FreeCandidate(const VerifiedFolder& folder, const std::wstring& name) {
+  for (int index = 0; index < kRemovalCandidateCount; ++index) {
+    std::wstring candidate = RemovalCandidate(name, index);
+    LONG status = 0;
+    FileHandle existing = OpenInFolder(folder.handle.get(), candidate, EntryKind::kAny, &status);
+    if (!existing.valid() && IsMissing(status))
+      return candidate;
+    existing.Close();
+    // A stale leftover that can go now makes room; it passes the same checks
+    // as any other file first.
+    RemovalOutcome scratch;
+    RemovalOptions no_restart = options_;
+    no_restart.restart_allowed = false;
+    TreeWalker strict(no_restart, &scratch);
+    if (strict.RemoveFile(folder, candidate, 0)) {
+      LONG after = 0;
+      FileHandle again = OpenInFolder(folder.handle.get(), candidate, EntryKind::kAny, &after);
+      if (!again.valid() && IsMissing(after))
+        return candidate;
+    }
+  }
+  return std::wstring();
+}
+
+bool TreeWalker::Register(const std::wstring& path, DWORD flags) {
+  if (!::MoveFileExW(ToWin32LongPath(path).c_str(), nullptr, flags))
+    return false;
+  outcome_->AddScheduled(path);
+  return true;
 }
 
 }  // namespace
+
+void RemovalOutcome::AddLeft(const std::wstring& path, const std::wstring& reason) {
+  left_.push_back(LeftEntry{path, reason});
+}
+
+void RemovalOutcome::AddScheduled(const std::wstring& path) {
+  scheduled_.push_back(path);
+}
 
 std::wstring RemovalCandidate(const std::wstring& path, int index) {
   std::wstring candidate = path + kRemoveSuffix;
@@ -166,73 +363,63 @@ bool IsSettingFlagSet(const std::wstring& value) {
   return wcstol(value.c_str(), nullptr, 10) != 0;
 }
 
-void RemoveFolderTree(const std::wstring& folder) {
-  std::wstring walk = folder;
-  if (walk.empty())
-    return;
-  if (walk.back() != L'\\' && walk.back() != L'/')
-    walk.push_back(L'\\');
-
-  // The folder itself may be a link; then only the link goes. The attribute
-  // query is made without the trailing separator, which would follow it.
-  std::wstring bare = walk;
-  while (bare.size() > 1 && (bare.back() == L'\\' || bare.back() == L'/') &&
-         bare[bare.size() - 2] != L':')
-    bare.pop_back();
-  DWORD attributes = ::GetFileAttributesW(Win32Path(bare).get());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    RemoveLink(bare, attributes);
+void RemoveFolderTree(const std::wstring& folder, const RemovalOptions& options,
+                      RemovalOutcome* outcome) {
+  VerifiedFolder root;
+  FolderCheck check = OpenVerifiedFolder(folder, true, &root);
+  if (check == FolderCheck::kVerified) {
+    RemoveVerifiedFolderTree(&root, options, outcome);
     return;
   }
-  RemoveTreeAt(walk);
-}
-
-bool DeleteFileOrSchedule(const std::wstring& path) {
-  if (DeleteOneFile(path))
-    return true;
-  ScheduleRemoval(path);
-  return false;
-}
-
-void ScheduleRemoval(const std::wstring& path) {
-  if (DeleteOneFile(path))
+  if (check == FolderCheck::kMissing)
     return;
-
-  // A leftover of an earlier uninstall is not moved once more.
-  if (path.find(kRemoveSuffix) != std::wstring::npos) {
-    RegisterForRestart(path, kScheduleFile);
-    return;
-  }
-
-  std::wstring target;
-  for (int index = 0; index < kRemovalCandidateCount; ++index) {
-    std::wstring candidate = RemovalCandidate(path, index);
-    if (!PathExists(candidate) || DeleteOneFile(candidate)) {
-      target.swap(candidate);
-      break;
+  std::wstring path = FullLongPath(folder);
+  if (path.empty())
+    path = folder;
+  // The folder given may be a link itself: then only the link goes, where
+  // the system opens links themselves.
+  if (check == FolderCheck::kThroughLink) {
+    FileHandle link = OpenFolderPath(path, true);
+    FileIdentity identity;
+    if (link.valid() && QueryIdentity(link.get(), &identity) &&
+        (identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      TreeWalker(options, outcome).RemoveLink(link.get(), identity, path);
+      return;
     }
   }
-  if (target.empty())
-    return;  // Every candidate is held: the file stays where it is.
-
-  if (_wrename(Win32Path(path).get(), Win32Path(target).get()) == 0) {
-    RegisterForRestart(target, kScheduleFile);
-    return;
-  }
-  // The file could not be moved aside (it is open without delete sharing, for
-  // one): registering the unused target would leave it behind for good, so
-  // the file is registered under its own name instead.
-  if (PathExists(path))
-    RegisterForRestart(path, kScheduleFile);
+  outcome->AddLeft(path, DescribeFolderCheck(check));
 }
 
-bool RemoveUserData() {
-  SettingsStore& settings = SettingsStore::Instance();
-  std::wstring flag = settings.Get(kSettingDeleteUserDat);
-  if (flag.empty() || !IsSettingFlagSet(flag))
-    return true;
-  std::wstring folder = settings.Get(kSettingUserDataPath);
-  if (!folder.empty() && PathExists(folder))
-    RemoveFolderTree(folder + L"\\");
-  return true;
+void RemoveVerifiedFolderTree(VerifiedFolder* folder, const RemovalOptions& options,
+                              RemovalOutcome* outcome) {
+  TreeWalker(options, outcome).RemoveTree(folder);
+}
+
+bool RemoveFileIn(const VerifiedFolder& folder, const std::wstring& name,
+                  const RemovalOptions& options, RemovalOutcome* outcome) {
+  return TreeWalker(options, outcome).RemoveFile(folder, name, 0);
+}
+
+bool DeleteFileOrSchedule(const std::wstring& path, const RemovalOptions& options,
+                          RemovalOutcome* outcome) {
+  size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos || separator + 1 >= path.size())
+    return false;
+  VerifiedFolder folder;
+  FolderCheck check = OpenVerifiedFolder(path.substr(0, separator + 1), false, &folder);
+  if (check == FolderCheck::kMissing)
+    return false;
+  if (check != FolderCheck::kVerified) {
+    // Reported only when there is something there to leave.
+    if (::GetFileAttributesW(ToWin32LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+      outcome->AddLeft(path, DescribeFolderCheck(check));
+    return false;
+  }
+  const std::wstring name = path.substr(separator + 1);
+  LONG status = 0;
+  FileHandle probe = OpenInFolder(folder.handle.get(), name, EntryKind::kAny, &status);
+  if (!probe.valid() && IsMissing(status))
+    return false;  // Nothing there: nothing deleted, nothing left.
+  probe.Close();
+  return RemoveFileIn(folder, name, options, outcome);
 }

@@ -44,7 +44,10 @@ TEST(RemovalRestartTest, EverythingRegisteredIsGoneAfterRestart) {
     ASSERT_NE(INVALID_HANDLE_VALUE, handles[i]);
   }
 
-  RemoveFolderTree(root + L"\\");
+  RemovalOutcome outcome;
+  RemovalOptions options;
+  options.restart_allowed = true;
+  RemoveFolderTree(root + L"\\", options, &outcome);
 
   const std::wstring registered[] = {exe + L".remove", held, deep_held, root + L"\\logs\\",
                                      root + L"\\"};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/install_folder_guard.h"
 #include "engine/settings_store.h"
 #include "engine/testing/removal_test_support.h"
 
@@ -20,6 +21,23 @@ using removal_testing::PendingDeletions;
 using removal_testing::PendingIndex;
 using removal_testing::ScratchFolder;
 using removal_testing::WriteTestFile;
+
+// The options of the install folder under program files, where held files
+// may be registered for the restart.
+RemovalOptions Restartable() {
+  RemovalOptions options;
+  options.restart_allowed = true;
+  return options;
+}
+
+// True when |outcome| records |path| as left (compared ignoring case).
+bool RecordsLeft(const RemovalOutcome& outcome, const std::wstring& path) {
+  for (const LeftEntry& entry : outcome.left()) {
+    if (::lstrcmpiW(entry.path.c_str(), path.c_str()) == 0 && !entry.reason.empty())
+      return true;
+  }
+  return false;
+}
 
 TEST(FileRemovalTextTest, LongPathForm) {
   const std::wstring long_name(300, L'a');
@@ -77,9 +95,11 @@ TEST(RemoveFolderTreeTest, RemovesWholeTreeIncludingReadOnlyEntries) {
   ASSERT_TRUE(::SetFileAttributesW((root + L"\\sub\\readonly.dll").c_str(),
                                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
-  RemoveFolderTree(root + L"\\");
+  RemovalOutcome outcome;
+  RemoveFolderTree(root + L"\\", Restartable(), &outcome);
 
   EXPECT_FALSE(PathExists(root));
+  EXPECT_TRUE(outcome.left().empty());
   EXPECT_FALSE(PathExists(root + L"\\sub\\readonly.dll.remove"));
   std::vector<std::wstring> pending = PendingDeletions();
   EXPECT_EQ(-1, PendingIndex(pending, root + L"\\"));
@@ -96,10 +116,14 @@ TEST(RemoveFolderTreeTest, RunningExecutableIsMovedAsideAndRegisteredBeforeItsFo
   ASSERT_TRUE(MakeFolders(root + L"\\bin"));
   ASSERT_TRUE(::CopyFileW(HelperProgram(L"removal_dummy_product.exe").c_str(), exe.c_str(), FALSE));
   ASSERT_TRUE(WriteTestFile(root + L"\\bin\\other.dll"));
+  // A leftover of an earlier uninstall, which the listing names too.
+  ASSERT_TRUE(WriteTestFile(exe + L".remove", "stale"));
   ChildProcess running(exe);
   ASSERT_TRUE(running.valid());
 
-  RemoveFolderTree(root + L"\\");
+  RemovalOutcome outcome;
+  RemoveFolderTree(root + L"\\", Restartable(), &outcome);
+  EXPECT_TRUE(outcome.left().empty());
 
   EXPECT_FALSE(PathExists(exe));
   EXPECT_TRUE(PathExists(exe + L".remove"));
@@ -127,8 +151,9 @@ TEST(RemoveFolderTreeTest, FileOpenWithoutDeleteSharingIsRegisteredUnderItsOwnNa
                                 OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
 
-  EXPECT_FALSE(DeleteFileOrSchedule(held));
-  RemoveFolderTree(root + L"\\");
+  RemovalOutcome outcome;
+  EXPECT_FALSE(DeleteFileOrSchedule(held, Restartable(), &outcome));
+  RemoveFolderTree(root + L"\\", Restartable(), &outcome);
   ::CloseHandle(handle);
 
   EXPECT_TRUE(PathExists(held));
@@ -179,6 +204,7 @@ class ScheduleRemovalTest : public ::testing::Test {
   std::wstring folder_;
   std::vector<std::unique_ptr<ChildProcess>> running_;
   std::vector<HANDLE> held_;
+  RemovalOutcome outcome_;
 };
 
 TEST_F(ScheduleRemovalTest, StaleLeftoverIsDeletedAndTheLockedFileTakesItsName) {
@@ -186,7 +212,7 @@ TEST_F(ScheduleRemovalTest, StaleLeftoverIsDeletedAndTheLockedFileTakesItsName) 
   ASSERT_TRUE(WriteTestFile(exe + L".remove", "stale"));
   const long long exe_size = FileSize(exe);
 
-  EXPECT_FALSE(DeleteFileOrSchedule(exe));
+  EXPECT_FALSE(DeleteFileOrSchedule(exe, Restartable(), &outcome_));
 
   EXPECT_FALSE(PathExists(exe));
   EXPECT_EQ(exe_size, FileSize(exe + L".remove"));
@@ -199,7 +225,7 @@ TEST_F(ScheduleRemovalTest, HeldCandidatesAreSkippedToTheNextFreeOne) {
   HoldFile(exe + L".remove");
   HoldFile(exe + L".remove1");
 
-  ScheduleRemoval(exe);
+  DeleteFileOrSchedule(exe, Restartable(), &outcome_);
 
   EXPECT_FALSE(PathExists(exe));
   EXPECT_TRUE(PathExists(exe + L".remove2"));
@@ -211,7 +237,7 @@ TEST_F(ScheduleRemovalTest, HeldCandidatesAreSkippedToTheNextFreeOne) {
 TEST_F(ScheduleRemovalTest, PathAlreadyContainingRemoveIsRegisteredWhereItIs) {
   const std::wstring exe = StartProgram(L"Updater.remove.exe");
 
-  ScheduleRemoval(exe);
+  DeleteFileOrSchedule(exe, Restartable(), &outcome_);
 
   EXPECT_TRUE(PathExists(exe));
   EXPECT_FALSE(PathExists(exe + L".remove"));
@@ -223,7 +249,7 @@ TEST_F(ScheduleRemovalTest, AllTwelveCandidatesTakenLeavesTheFileUnregistered) {
   for (int index = 0; index < kRemovalCandidateCount; ++index)
     HoldFile(RemovalCandidate(exe, index));
 
-  ScheduleRemoval(exe);
+  DeleteFileOrSchedule(exe, Restartable(), &outcome_);
 
   EXPECT_TRUE(PathExists(exe));
   std::vector<std::wstring> pending = PendingDeletions();
@@ -235,7 +261,8 @@ TEST_F(ScheduleRemovalTest, AllTwelveCandidatesTakenLeavesTheFileUnregistered) {
 TEST_F(ScheduleRemovalTest, MissingFileRegistersNothing) {
   const std::wstring missing = folder_ + L"\\missing.lnk";
 
-  EXPECT_FALSE(DeleteFileOrSchedule(missing));
+  EXPECT_FALSE(DeleteFileOrSchedule(missing, Restartable(), &outcome_));
+  EXPECT_TRUE(outcome_.left().empty());
 
   std::vector<std::wstring> pending = PendingDeletions();
   EXPECT_EQ(-1, PendingIndex(pending, missing));
@@ -259,7 +286,8 @@ TEST(RemoveFolderTreeTest, PathsBeyondMaxPathAreHandledWhole) {
                                 nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
 
-  RemoveFolderTree(root + L"\\");
+  RemovalOutcome outcome;
+  RemoveFolderTree(root + L"\\", Restartable(), &outcome);
   ::CloseHandle(handle);
 
   EXPECT_FALSE(PathExists(deep + L"\\plain.txt"));
@@ -269,9 +297,11 @@ TEST(RemoveFolderTreeTest, PathsBeyondMaxPathAreHandledWhole) {
   EXPECT_GT(PendingIndex(pending, root + L"\\"), PendingIndex(pending, held));
 }
 
-// A link inside the tree is removed or registered itself; the folder it
-// points at keeps its content.
-TEST(RemoveFolderTreeTest, LinksAreNeverWalkedInto) {
+// A link inside the tree is removed as a link or left, never walked into and
+// never deleted through: the folder or file it points at keeps its content.
+// (Windows opens a link itself and deletes it; Wine opens through a Unix link,
+// so the walk leaves it and says so.)
+TEST(RemoveFolderTreeTest, LinksAreNeverWalkedIntoOrDeletedThrough) {
   ScratchFolder scratch;
   const std::wstring root = scratch.Child(L"install");
   const std::wstring outside = scratch.Child(L"outside");
@@ -280,27 +310,121 @@ TEST(RemoveFolderTreeTest, LinksAreNeverWalkedInto) {
   ASSERT_TRUE(WriteTestFile(outside + L"\\sentinel.txt"));
   ASSERT_TRUE(WriteTestFile(outside + L"\\nested\\sentinel.txt"));
   ASSERT_TRUE(WriteTestFile(root + L"\\Pomerix.exe"));
-  const std::wstring link = root + L"\\linked";
   if (removal_testing::UnixPathOf(root).empty())
     GTEST_SKIP() << "links are made from the Unix side, which needs Wine";
-  ASSERT_TRUE(removal_testing::MakeUnixSymlink("../outside", link));
+  const std::wstring folder_link = root + L"\\linked";
+  const std::wstring file_link = root + L"\\linked.txt";
+  ASSERT_TRUE(removal_testing::MakeUnixSymlink("../outside", folder_link));
+  ASSERT_TRUE(removal_testing::MakeUnixSymlink("../outside/sentinel.txt", file_link));
 
-  RemoveFolderTree(root + L"\\");
+  RemovalOutcome outcome;
+  RemoveFolderTree(root + L"\\", Restartable(), &outcome);
   // The folder given may itself be a link.
   const std::wstring top_link = scratch.Child(L"top-link");
   ASSERT_TRUE(removal_testing::MakeUnixSymlink("outside", top_link));
-  RemoveFolderTree(top_link + L"\\");
+  RemoveFolderTree(top_link + L"\\", Restartable(), &outcome);
 
   EXPECT_TRUE(PathExists(outside + L"\\sentinel.txt"));
   EXPECT_TRUE(PathExists(outside + L"\\nested\\sentinel.txt"));
   EXPECT_FALSE(PathExists(root + L"\\Pomerix.exe"));
+  for (const std::wstring& link : {folder_link, file_link, top_link})
+    EXPECT_TRUE(!PathExists(link) || RecordsLeft(outcome, link)) << link;
   std::vector<std::wstring> pending = PendingDeletions();
-  EXPECT_TRUE(!PathExists(link) || PendingIndex(pending, link) >= 0);
-  EXPECT_TRUE(!PathExists(top_link) || PendingIndex(pending, top_link) >= 0);
-  EXPECT_EQ(-1, PendingIndex(pending, link + L"\\sentinel.txt"));
+  EXPECT_EQ(-1, PendingIndex(pending, folder_link + L"\\sentinel.txt"));
   EXPECT_EQ(-1, PendingIndex(pending, outside + L"\\"));
-  removal_testing::RemoveUnixLink(link);
+  EXPECT_EQ(-1, PendingIndex(pending, outside + L"\\sentinel.txt"));
+  removal_testing::RemoveUnixLink(folder_link);
+  removal_testing::RemoveUnixLink(file_link);
   removal_testing::RemoveUnixLink(top_link);
+}
+
+// A second name of a read-only file outside the tree: deleting the name in
+// the tree is fine, clearing the shared read-only attribute is not.
+TEST(RemoveFolderTreeTest, ReadOnlyFileWithAnotherNameKeepsItsAttribute) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Child(L"userdata");
+  const std::wstring outside = scratch.Child(L"protected.ini");
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(WriteTestFile(outside));
+  ASSERT_TRUE(::SetFileAttributesW(outside.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (removal_testing::UnixPathOf(root).empty())
+    GTEST_SKIP() << "second names are made from the Unix side, which needs Wine";
+  ASSERT_TRUE(removal_testing::MakeUnixHardLink(outside, root + L"\\second-name.ini"));
+
+  RemovalOutcome outcome;
+  RemoveFolderTree(root, RemovalOptions(), &outcome);
+
+  EXPECT_TRUE(PathExists(outside));
+  EXPECT_NE(0u, ::GetFileAttributesW(outside.c_str()) & FILE_ATTRIBUTE_READONLY);
+  // Under Wine the read-only mark is the file's Unix mode, shared by both
+  // names: the name in the tree cannot be deleted without changing it.
+  EXPECT_TRUE(!PathExists(root + L"\\second-name.ini") ||
+              RecordsLeft(outcome, root + L"\\second-name.ini"));
+  ::SetFileAttributesW(outside.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Outside the protected install folder nothing is registered for the
+// restart: a file in use is left and recorded, and so is its folder.
+TEST(RemoveFolderTreeTest, WithoutRestartRegistrationsHeldFilesAreLeftAndRecorded) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Child(L"userdata");
+  const std::wstring held = root + L"\\held.db";
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(WriteTestFile(held));
+  ASSERT_TRUE(WriteTestFile(root + L"\\free.db"));
+  HANDLE handle = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+
+  RemovalOutcome outcome;
+  RemoveFolderTree(root, RemovalOptions(), &outcome);
+  ::CloseHandle(handle);
+
+  EXPECT_FALSE(PathExists(root + L"\\free.db"));
+  EXPECT_TRUE(PathExists(held));
+  EXPECT_TRUE(RecordsLeft(outcome, held));
+  EXPECT_TRUE(RecordsLeft(outcome, root));
+  EXPECT_TRUE(outcome.scheduled().empty());
+  std::vector<std::wstring> pending = PendingDeletions();
+  EXPECT_EQ(-1, PendingIndex(pending, held));
+  EXPECT_EQ(-1, PendingIndex(pending, root + L"\\"));
+}
+
+// The race the walk must survive: a folder it has listed but not yet entered
+// is swapped for a link to a protected folder. The link's target keeps every
+// file; the rest of the tree goes.
+TEST(RemoveFolderTreeTest, FolderSwappedForALinkAfterTheListingIsNotEntered) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Child(L"userdata");
+  const std::wstring protected_folder = scratch.Child(L"protected");
+  ASSERT_TRUE(MakeFolders(root + L"\\a-first"));
+  ASSERT_TRUE(MakeFolders(root + L"\\b-swapped"));
+  ASSERT_TRUE(MakeFolders(root + L"\\c-last"));
+  ASSERT_TRUE(MakeFolders(protected_folder));
+  for (const wchar_t* name : {L"a-first", L"b-swapped", L"c-last"})
+    ASSERT_TRUE(WriteTestFile(root + L"\\" + name + L"\\data.bin"));
+  ASSERT_TRUE(WriteTestFile(protected_folder + L"\\data.bin"));
+  ASSERT_TRUE(WriteTestFile(protected_folder + L"\\system.cfg"));
+  if (removal_testing::UnixPathOf(root).empty())
+    GTEST_SKIP() << "links are made from the Unix side, which needs Wine";
+
+  const std::wstring swapped = root + L"\\b-swapped";
+  bool swap_done = false;
+  RemovalOptions options;
+  options.before_entering = [&](const std::wstring& folder) {
+    if (::lstrcmpiW(folder.c_str(), swapped.c_str()) == 0)
+      swap_done = removal_testing::SwapFolderForUnixSymlink(swapped, protected_folder);
+  };
+  RemovalOutcome outcome;
+  RemoveFolderTree(root, options, &outcome);
+
+  ASSERT_TRUE(swap_done);
+  EXPECT_TRUE(PathExists(protected_folder + L"\\data.bin"));
+  EXPECT_TRUE(PathExists(protected_folder + L"\\system.cfg"));
+  EXPECT_FALSE(PathExists(root + L"\\a-first"));
+  EXPECT_FALSE(PathExists(root + L"\\c-last"));
+  EXPECT_TRUE(RecordsLeft(outcome, swapped));
+  removal_testing::RemoveUnixLink(swapped);
 }
 
 TEST(RemoveUserDataTest, RemovesTheFolderOnlyWhenAskedTo) {
@@ -318,7 +442,9 @@ TEST(RemoveUserDataTest, RemovesTheFolderOnlyWhenAskedTo) {
     settings.Set(kSettingUserDataPath, user_data);
     settings.Set(kSettingDeleteUserDat, c.flag);
 
-    EXPECT_TRUE(RemoveUserData());
+    RemovalOutcome outcome;
+    RemoveUserData(settings, &outcome);
+    EXPECT_TRUE(outcome.left().empty()) << c.flag;
 
     EXPECT_EQ(!c.removed, PathExists(user_data + L"\\PomerixUser.ini")) << c.flag;
     EXPECT_EQ(!c.removed, PathExists(user_data)) << c.flag;

@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
 #include <shlobj.h>
 #include <userenv.h>
 #include <wctype.h>
 
+#include <utility>
+
+#include "engine/file_handle.h"
 #include "engine/file_removal.h"
 #include "engine/settings_store.h"
 
@@ -43,23 +47,26 @@ std::wstring ComparisonKey(const std::wstring& path) {
   return key;
 }
 
-// Length of the root of the full path |path| ("C:\" or "\\server\share"),
-// 0 when |path| is not a full path. |is_bare_server| tells that |path| names
-// a server without a share.
-size_t FullPathRootLength(const std::wstring& path, bool* is_bare_server) {
-  *is_bare_server = false;
+// Length of the root of the full drive path |path| ("C:\"), 0 when |path|
+// is not a full drive path.
+size_t FullPathRootLength(const std::wstring& path) {
   if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\')
     return 3;
-  if (path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\') {
-    size_t server_end = path.find(L'\\', 2);
-    if (server_end == std::wstring::npos || server_end + 1 >= path.size()) {
-      *is_bare_server = true;
-      return path.size();
-    }
-    size_t share_end = path.find(L'\\', server_end + 1);
-    return share_end == std::wstring::npos ? path.size() : share_end;
-  }
   return 0;
+}
+
+// True for the forms that reach a device, a volume or a share rather than a
+// folder on a local drive: "\\.\...", "\\?\GLOBALROOT\...", "\\?\UNC\...",
+// "\\?\Volume{...}", "\\??\...", and every "\\server\share" (an admin
+// share such as "\\localhost\C$" included). "\\?\C:\..." is a local path.
+bool IsDeviceOrShareForm(const std::wstring& path) {
+  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1]))
+    return path.compare(0, 4, L"\\??\\") == 0;
+  if (path.size() >= 4 && path[2] == L'?' && IsSeparator(path[3])) {
+    std::wstring rest = path.substr(4);
+    return !(rest.size() >= 2 && iswalpha(rest[0]) && rest[1] == L':');
+  }
+  return true;
 }
 
 // The folder |key| is directly in (keys have no trailing separator).
@@ -101,7 +108,125 @@ std::wstring RunningExecutablePath() {
 
 void AddCanonical(std::vector<std::wstring>* list, const std::wstring& path) {
   if (!path.empty())
-    list->push_back(CanonicalizeFolderPath(path));
+    list->push_back(FullLongPath(path));
+}
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+    result = path;
+  ::CoTaskMemFree(path);
+  return result;
+}
+
+// A value of the machine's registry (not the user's), expanded; empty when
+// absent. |view| is 0 or KEY_WOW64_64KEY.
+std::wstring MachineValue(const wchar_t* key_path, const wchar_t* name, REGSAM view) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_QUERY_VALUE | view, &key) !=
+      ERROR_SUCCESS)
+    return std::wstring();
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  DWORD type = 0;
+  LONG result =
+      ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  ::RegCloseKey(key);
+  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+    return std::wstring();
+  if (type == REG_SZ)
+    return value;
+  wchar_t expanded[MAX_PATH] = {};
+  DWORD length = ::ExpandEnvironmentStringsW(value, expanded, MAX_PATH);
+  return length > 0 && length <= MAX_PATH ? std::wstring(expanded) : std::wstring();
+}
+
+const wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const wchar_t kSystemEnvironmentKey[] =
+    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+// The program files folders of both views, named by the machine's registry
+// and the shell, never by the environment (which the user can set).
+std::vector<std::wstring> ProgramFilesFolders() {
+  std::vector<std::wstring> folders;
+  AddCanonical(&folders, ShellFolder(CSIDL_PROGRAM_FILES));
+  AddCanonical(&folders, ShellFolder(CSIDL_PROGRAM_FILESX86));
+  AddCanonical(&folders, MachineValue(kCurrentVersionKey, L"ProgramFilesDir", 0));
+  AddCanonical(&folders, MachineValue(kCurrentVersionKey, L"ProgramFilesDir", KEY_WOW64_64KEY));
+  AddCanonical(&folders, MachineValue(kCurrentVersionKey, L"ProgramW6432Dir", KEY_WOW64_64KEY));
+  return folders;
+}
+
+// The final path of the open file |handle| names an entry directly in
+// |folder|.
+bool IsDirectChild(HANDLE handle, const VerifiedFolder& folder) {
+  std::wstring path = FinalPathOf(handle);
+  size_t separator = path.rfind(L'\\');
+  return separator != std::wstring::npos &&
+         SameFinalPath(path.substr(0, separator), folder.path);
+}
+
+// |folder| holds the launcher (a file of its own, not a link) or the running
+// executable directly.
+bool HoldsProductProgram(const VerifiedFolder& folder) {
+  LONG status = 0;
+  FileHandle launcher = OpenInFolder(folder.handle.get(), kLauncherFileName, EntryKind::kAny, &status);
+  FileIdentity identity;
+  if (launcher.valid() && QueryIdentity(launcher.get(), &identity) &&
+      !(identity.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+      IsDirectChild(launcher.get(), folder))
+    return true;
+  std::wstring running = RunningExecutablePath();
+  if (running.empty())
+    return false;
+  HANDLE exe = ::CreateFileW(ToWin32LongPath(running).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  FileHandle exe_handle(exe == INVALID_HANDLE_VALUE ? nullptr : exe);
+  return exe_handle.valid() && IsDirectChild(exe_handle.get(), folder);
+}
+
+InstallFolderVerdict VerdictOfCheck(FolderCheck check) {
+  switch (check) {
+    case FolderCheck::kVerified:
+      return InstallFolderVerdict::kAccepted;
+    case FolderCheck::kMissing:
+      return InstallFolderVerdict::kMissing;
+    case FolderCheck::kNotLocalPath:
+      return InstallFolderVerdict::kDeviceOrShare;
+    case FolderCheck::kThroughLink:
+      return InstallFolderVerdict::kThroughLink;
+    case FolderCheck::kNotAFolder:
+    case FolderCheck::kUnreadable:
+      break;
+  }
+  return InstallFolderVerdict::kUnreadable;
+}
+
+// The text and object checks shared by the install folder and the user-data
+// folder; the product-program test is the install folder's alone.
+InstallFolderVerdict OpenProductFolder(const std::wstring& text, VerifiedFolder* folder) {
+  if (text.empty())
+    return InstallFolderVerdict::kEmpty;
+  const ProtectedFolders protected_folders = LookUpProtectedFolders();
+  if (!IsLocalDrivePath(text)) {
+    InstallFolderVerdict verdict = ClassifyInstallFolder(text, protected_folders);
+    return verdict == InstallFolderVerdict::kAccepted ? InstallFolderVerdict::kRelative : verdict;
+  }
+  const std::wstring canonical = FullLongPath(text);
+  InstallFolderVerdict verdict = ClassifyInstallFolder(canonical, protected_folders);
+  if (verdict != InstallFolderVerdict::kAccepted)
+    return verdict;
+  VerifiedFolder opened;
+  verdict = VerdictOfCheck(OpenVerifiedFolder(canonical, true, &opened));
+  if (verdict != InstallFolderVerdict::kAccepted)
+    return verdict;
+  // What the system says the folder is must pass as well as its text did.
+  verdict = ClassifyInstallFolder(opened.path, protected_folders);
+  if (verdict == InstallFolderVerdict::kAccepted)
+    *folder = std::move(opened);
+  return verdict;
 }
 
 }  // namespace
@@ -110,13 +235,12 @@ InstallFolderVerdict ClassifyInstallFolder(const std::wstring& path,
                                            const ProtectedFolders& folders) {
   if (path.empty())
     return InstallFolderVerdict::kEmpty;
+  if (IsDeviceOrShareForm(path))
+    return InstallFolderVerdict::kDeviceOrShare;
   std::wstring plain = StripDevicePrefix(path);
-  bool is_bare_server = false;
-  size_t root_length = FullPathRootLength(plain, &is_bare_server);
+  size_t root_length = FullPathRootLength(plain);
   if (root_length == 0)
     return InstallFolderVerdict::kRelative;
-  if (is_bare_server)
-    return InstallFolderVerdict::kRoot;
 
   // Whatever follows the root must be plain names: "." and ".." parts, and
   // names the file system would trim (ending in "." or " "), mean the text is
@@ -165,41 +289,12 @@ bool IsSameOrInsideFolder(const std::wstring& path, const std::wstring& folder) 
   return path_key.size() == folder_key.size() || path_key[folder_key.size()] == L'\\';
 }
 
-std::wstring CanonicalizeFolderPath(const std::wstring& path) {
-  if (path.empty())
-    return std::wstring();
-  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0)
-    return std::wstring();
-  std::wstring full(size, L'\0');
-  size = ::GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-  if (size == 0 || size >= full.size())
-    return std::wstring();
-  full.resize(size);
-
-  // Short (8.3) names would let a protected folder slip past the comparison.
-  DWORD long_size = ::GetLongPathNameW(full.c_str(), nullptr, 0);
-  if (long_size != 0) {
-    std::wstring long_form(long_size, L'\0');
-    long_size = ::GetLongPathNameW(full.c_str(), &long_form[0], long_size);
-    if (long_size != 0 && long_size < long_form.size()) {
-      long_form.resize(long_size);
-      full.swap(long_form);
-    }
-  }
-  // A root keeps its separator ("C:\"); any other folder loses it.
-  while (full.size() > 1 && IsSeparator(full.back()) && full[full.size() - 2] != L':' &&
-         !(full.size() == 2 && IsSeparator(full[0])))
-    full.pop_back();
-  return full;
-}
-
 ProtectedFolders LookUpProtectedFolders() {
   ProtectedFolders folders;
   wchar_t windows[MAX_PATH] = {};
   UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
   if (length > 0 && length < MAX_PATH)
-    folders.windows = CanonicalizeFolderPath(windows);
+    folders.windows = FullLongPath(windows);
 
   wchar_t profiles[MAX_PATH] = {};
   DWORD profiles_size = MAX_PATH;
@@ -220,27 +315,115 @@ ProtectedFolders LookUpProtectedFolders() {
   };
   for (int csidl : kExactFolders)
     AddCanonical(&folders.exact, ShellFolder(csidl));
-  // A 32-bit process on 64-bit Windows sees the x86 folder through the shell;
-  // the native one is only named in the environment.
+  static const KNOWNFOLDERID* const kKnownFolders[] = {
+      &FOLDERID_Downloads,       &FOLDERID_Public,         &FOLDERID_PublicDownloads,
+      &FOLDERID_PublicMusic,     &FOLDERID_PublicPictures, &FOLDERID_PublicVideos,
+      &FOLDERID_PublicDesktop,   &FOLDERID_PublicDocuments,
+  };
+  for (const KNOWNFOLDERID* id : kKnownFolders)
+    AddCanonical(&folders.exact, KnownFolder(*id));
+  // The per-user folders above come from the user's own registry and can be
+  // changed by the user; what they protect is the user's anyway. The machine's
+  // folders come from the machine's registry.
+  for (const std::wstring& program_files : ProgramFilesFolders())
+    folders.exact.push_back(program_files);
   AddCanonical(&folders.exact, EnvironmentValue(L"ProgramW6432"));
   AddCanonical(&folders.exact, EnvironmentValue(L"ProgramFiles"));
+  // Temporary folders: the user's, and the system's (usually inside the
+  // Windows folder, but it can be set elsewhere).
+  wchar_t temp[MAX_PATH + 1] = {};
+  DWORD temp_length = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (temp_length > 0 && temp_length <= MAX_PATH)
+    AddCanonical(&folders.exact, temp);
+  AddCanonical(&folders.exact, MachineValue(kSystemEnvironmentKey, L"TEMP", 0));
+  AddCanonical(&folders.exact, MachineValue(kSystemEnvironmentKey, L"TMP", 0));
   return folders;
 }
 
-bool IsRemovableInstallFolder(const std::wstring& folder) {
-  if (ClassifyInstallFolder(folder, LookUpProtectedFolders()) != InstallFolderVerdict::kAccepted)
-    return false;
-  DWORD launcher = ::GetFileAttributesW(ToWin32LongPath(JoinPath(folder, kLauncherFileName)).c_str());
-  if (launcher != INVALID_FILE_ATTRIBUTES && !(launcher & FILE_ATTRIBUTE_DIRECTORY))
-    return true;
-  std::wstring running = CanonicalizeFolderPath(RunningExecutablePath());
-  return !running.empty() && IsSameOrInsideFolder(running, folder);
+InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
+                                        VerifiedFolder* folder) {
+  VerifiedFolder opened;
+  InstallFolderVerdict verdict = OpenProductFolder(install_folder, &opened);
+  if (verdict != InstallFolderVerdict::kAccepted)
+    return verdict;
+  if (!HoldsProductProgram(opened))
+    return InstallFolderVerdict::kNotProductFolder;
+  *folder = std::move(opened);
+  return InstallFolderVerdict::kAccepted;
 }
 
-bool RemoveInstallFolder(const std::wstring& install_folder) {
-  std::wstring folder = CanonicalizeFolderPath(install_folder);
-  if (!IsRemovableInstallFolder(folder))
-    return false;
-  RemoveFolderTree(folder + L"\\");
-  return true;
+bool IsUnderProgramFiles(const std::wstring& path) {
+  for (const std::wstring& folder : ProgramFilesFolders()) {
+    // Compared with the folder's own final path, which is how |path| is
+    // spelled.
+    FileHandle opened = OpenFolderPath(folder, false);
+    std::wstring final_path = opened.valid() ? FinalPathOf(opened.get()) : std::wstring();
+    if (!final_path.empty() && IsStrictlyInside(path, final_path))
+      return true;
+  }
+  return false;
+}
+
+InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
+                                         RemovalOutcome* outcome) {
+  VerifiedFolder folder;
+  InstallFolderVerdict verdict = CheckInstallFolder(install_folder, &folder);
+  if (verdict != InstallFolderVerdict::kAccepted)
+    return verdict;
+  RemovalOptions options;
+  options.restart_allowed = IsUnderProgramFiles(folder.path);
+  RemoveVerifiedFolderTree(&folder, options, outcome);
+  return verdict;
+}
+
+void RemoveUserData(const SettingsStore& settings, RemovalOutcome* outcome) {
+  std::wstring flag = settings.Get(kSettingDeleteUserDat);
+  if (flag.empty() || !IsSettingFlagSet(flag))
+    return;
+  std::wstring path = settings.Get(kSettingUserDataPath);
+  if (path.empty())
+    return;
+  VerifiedFolder folder;
+  InstallFolderVerdict verdict = OpenProductFolder(path, &folder);
+  if (verdict == InstallFolderVerdict::kMissing)
+    return;
+  if (verdict != InstallFolderVerdict::kAccepted) {
+    outcome->AddLeft(path, std::wstring(L"the user-data folder is not removed: ") +
+                               DescribeGuardVerdict(verdict));
+    return;
+  }
+  // The tree is the user's: nothing in it is registered for the restart.
+  RemovalOptions options;
+  options.restart_allowed = false;
+  RemoveVerifiedFolderTree(&folder, options, outcome);
+}
+
+const wchar_t* DescribeGuardVerdict(InstallFolderVerdict verdict) {
+  switch (verdict) {
+    case InstallFolderVerdict::kAccepted:
+      return L"accepted";
+    case InstallFolderVerdict::kEmpty:
+      return L"no folder is set";
+    case InstallFolderVerdict::kRelative:
+      return L"not a full folder path";
+    case InstallFolderVerdict::kRoot:
+      return L"a drive root";
+    case InstallFolderVerdict::kWindowsFolder:
+      return L"the Windows folder or inside it";
+    case InstallFolderVerdict::kUserProfile:
+      return L"the users folder or a user profile";
+    case InstallFolderVerdict::kProtected:
+      return L"a system or user folder";
+    case InstallFolderVerdict::kDeviceOrShare:
+      return L"a device, volume or network share path";
+    case InstallFolderVerdict::kThroughLink:
+      return L"it is reached through a junction or symbolic link, or is one";
+    case InstallFolderVerdict::kNotProductFolder:
+      return L"it holds neither Pomerix.exe nor the running uninstaller";
+    case InstallFolderVerdict::kMissing:
+      return L"it does not exist";
+    case InstallFolderVerdict::kUnreadable:
+      return L"it cannot be opened and checked";
+  }
+  return L"refused";
 }

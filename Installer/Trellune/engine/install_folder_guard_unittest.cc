@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,11 @@ using removal_testing::PathExists;
 using removal_testing::ScratchFolder;
 using removal_testing::WriteTestFile;
 using Verdict = InstallFolderVerdict;
+
+bool IsAccepted(const std::wstring& folder) {
+  VerifiedFolder opened;
+  return CheckInstallFolder(folder, &opened) == Verdict::kAccepted;
+}
 
 ProtectedFolders SampleFolders() {
   ProtectedFolders folders;
@@ -49,10 +55,18 @@ TEST(InstallFolderGuardTest, ClassifiesFolders) {
       {L"c:/", Verdict::kRoot},
       {L"C:\\\\", Verdict::kRoot},
       {L"\\\\?\\D:\\", Verdict::kRoot},
-      {L"\\\\server", Verdict::kRoot},
-      {L"\\\\server\\share", Verdict::kRoot},
-      {L"\\\\server\\share\\", Verdict::kRoot},
-      {L"\\\\?\\UNC\\server\\share", Verdict::kRoot},
+      {L"\\\\server", Verdict::kDeviceOrShare},
+      {L"\\\\server\\share", Verdict::kDeviceOrShare},
+      {L"\\\\server\\share\\", Verdict::kDeviceOrShare},
+      {L"\\\\?\\UNC\\server\\share", Verdict::kDeviceOrShare},
+      {L"\\\\.\\C:\\ProgramData", Verdict::kDeviceOrShare},
+      {L"//./C:/Tools/Pomerix", Verdict::kDeviceOrShare},
+      {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\Pomerix", Verdict::kDeviceOrShare},
+      {L"\\\\?\\Volume{26a21bda-a627-11d7-9931-806e6f6e6963}\\Pomerix", Verdict::kDeviceOrShare},
+      {L"\\\\?\\UNC\\localhost\\C$\\Tools\\Pomerix", Verdict::kDeviceOrShare},
+      {L"\\\\localhost\\C$\\Program Files\\Pomerix", Verdict::kDeviceOrShare},
+      {L"\\\\127.0.0.1\\c$\\Pomerix", Verdict::kDeviceOrShare},
+      {L"\\??\\C:\\Tools\\Pomerix", Verdict::kDeviceOrShare},
       {L"C:\\Windows", Verdict::kWindowsFolder},
       {L"c:\\WINDOWS\\", Verdict::kWindowsFolder},
       {L"C:\\Windows\\System32\\Pomerix", Verdict::kWindowsFolder},
@@ -79,7 +93,7 @@ TEST(InstallFolderGuardTest, ClassifiesFolders) {
       {L"C:\\WindowsApps\\Pomerix", Verdict::kAccepted},
       {L"C:\\Windows.old2\\Pomerix", Verdict::kAccepted},
       {L"D:\\Pomerix", Verdict::kAccepted},
-      {L"\\\\server\\share\\Pomerix", Verdict::kAccepted},
+      {L"\\\\server\\share\\Pomerix", Verdict::kDeviceOrShare},
       {L"\\\\?\\C:\\Program Files\\Pomerix", Verdict::kAccepted},
   };
   const ProtectedFolders folders = SampleFolders();
@@ -110,15 +124,15 @@ TEST(InstallFolderGuardTest, CanonicalFormIsFullLongAndWithoutTrailingSeparator)
   ScratchFolder scratch;
   const std::wstring folder = scratch.Child(L"Long Folder Name");
   ASSERT_TRUE(MakeFolders(folder + L"\\sub"));
-  EXPECT_EQ(folder, CanonicalizeFolderPath(folder + L"\\sub\\..\\"));
-  EXPECT_EQ(folder, CanonicalizeFolderPath(folder + L"/./"));
+  EXPECT_EQ(folder, FullLongPath(folder + L"\\sub\\..\\"));
+  EXPECT_EQ(folder, FullLongPath(folder + L"/./"));
   wchar_t short_form[MAX_PATH] = {};
   if (::GetShortPathNameW(folder.c_str(), short_form, MAX_PATH) &&
       std::wstring(short_form) != folder) {
-    EXPECT_EQ(folder, CanonicalizeFolderPath(short_form));
+    EXPECT_EQ(folder, FullLongPath(short_form));
   }
-  EXPECT_EQ(L"C:\\", CanonicalizeFolderPath(L"C:\\"));
-  EXPECT_EQ(L"", CanonicalizeFolderPath(L""));
+  EXPECT_EQ(L"C:\\", FullLongPath(L"C:\\"));
+  EXPECT_EQ(L"", FullLongPath(L""));
 }
 
 // The folders of the running system are refused in whatever spelling the
@@ -136,11 +150,25 @@ TEST(InstallFolderGuardTest, RefusesThisSystemsFolders) {
     ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, path))) << csidl;
     std::wstring spelled = std::wstring(path) + L"\\";
     EXPECT_NE(static_cast<int>(Verdict::kAccepted),
-              static_cast<int>(ClassifyInstallFolder(CanonicalizeFolderPath(spelled), folders)))
+              static_cast<int>(ClassifyInstallFolder(FullLongPath(spelled), folders)))
         << path;
-    EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(spelled))) << path;
+    EXPECT_FALSE(IsAccepted(spelled)) << path;
   }
-  EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(L"C:\\")));
+  EXPECT_FALSE(IsAccepted(L"C:\\"));
+  // The folders added for downloads, media, the public profile and the
+  // temporary files.
+  const KNOWNFOLDERID* const kKnownFolders[] = {&FOLDERID_Downloads, &FOLDERID_Public,
+                                                &FOLDERID_PublicDownloads, &FOLDERID_PublicMusic};
+  for (const KNOWNFOLDERID* id : kKnownFolders) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(::SHGetKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+      EXPECT_FALSE(IsAccepted(path)) << path;
+    ::CoTaskMemFree(path);
+  }
+  wchar_t temp[MAX_PATH + 1] = {};
+  ASSERT_NE(0u, ::GetTempPathW(MAX_PATH + 1, temp));
+  EXPECT_NE(static_cast<int>(Verdict::kAccepted),
+            static_cast<int>(ClassifyInstallFolder(FullLongPath(temp), folders)));
 }
 
 TEST(InstallFolderGuardTest, AcceptsOnlyAFolderHoldingTheProductOrTheUninstaller) {
@@ -153,11 +181,51 @@ TEST(InstallFolderGuardTest, AcceptsOnlyAFolderHoldingTheProductOrTheUninstaller
   ASSERT_TRUE(MakeFolders(decoy + L"\\Pomerix.exe"));  // A folder, not the program.
   ASSERT_TRUE(WriteTestFile(product + L"\\Pomerix.exe"));
 
-  EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(empty)));
-  EXPECT_FALSE(IsRemovableInstallFolder(CanonicalizeFolderPath(decoy)));
-  EXPECT_TRUE(IsRemovableInstallFolder(CanonicalizeFolderPath(product)));
-  // This test program plays the running uninstaller.
-  EXPECT_TRUE(IsRemovableInstallFolder(CanonicalizeFolderPath(GetModuleFolder())));
+  EXPECT_FALSE(IsAccepted(empty));
+  EXPECT_FALSE(IsAccepted(decoy));
+  EXPECT_TRUE(IsAccepted(product));
+  // This test program plays the running uninstaller: it counts in its own
+  // folder only, never in a folder further up.
+  const std::wstring own_folder = GetModuleFolder();
+  EXPECT_TRUE(IsAccepted(own_folder));
+  const std::wstring parent = own_folder.substr(0, own_folder.find_last_of(L'\\'));
+  VerifiedFolder opened;
+  EXPECT_EQ(static_cast<int>(Verdict::kNotProductFolder),
+            static_cast<int>(CheckInstallFolder(parent, &opened)))
+      << parent;
+}
+
+// A link anywhere along the path is refused on the object, whatever the text
+// says; so is a folder named through a device form.
+TEST(InstallFolderGuardTest, RefusesAFolderReachedThroughALinkOrADevicePath) {
+  ScratchFolder scratch;
+  const std::wstring real = scratch.Child(L"real");
+  ASSERT_TRUE(MakeFolders(real + L"\\product"));
+  ASSERT_TRUE(WriteTestFile(real + L"\\product\\Pomerix.exe"));
+  ASSERT_TRUE(WriteTestFile(real + L"\\product\\data.bin"));
+  if (removal_testing::UnixPathOf(real).empty())
+    GTEST_SKIP() << "links are made from the Unix side, which needs Wine";
+  const std::wstring junction = scratch.Child(L"j");
+  ASSERT_TRUE(removal_testing::MakeUnixSymlink("real", junction));
+
+  VerifiedFolder opened;
+  EXPECT_EQ(static_cast<int>(Verdict::kThroughLink),
+            static_cast<int>(CheckInstallFolder(junction + L"\\product", &opened)));
+  EXPECT_EQ(static_cast<int>(Verdict::kThroughLink),
+            static_cast<int>(CheckInstallFolder(junction, &opened)));
+  EXPECT_EQ(static_cast<int>(Verdict::kDeviceOrShare),
+            static_cast<int>(CheckInstallFolder(L"\\\\.\\" + real + L"\\product", &opened)));
+  EXPECT_EQ(static_cast<int>(Verdict::kDeviceOrShare),
+            static_cast<int>(CheckInstallFolder(
+                L"\\\\localhost\\C$" + real.substr(2) + L"\\product", &opened)));
+  RemovalOutcome outcome;
+  EXPECT_EQ(static_cast<int>(Verdict::kThroughLink),
+            static_cast<int>(RemoveInstallFolder(junction + L"\\product\\", &outcome)));
+  EXPECT_TRUE(PathExists(real + L"\\product\\data.bin"));
+  // The real folder itself passes.
+  EXPECT_EQ(static_cast<int>(Verdict::kAccepted),
+            static_cast<int>(CheckInstallFolder(real + L"\\product", &opened)));
+  removal_testing::RemoveUnixLink(junction);
 }
 
 TEST(InstallFolderGuardTest, RemoveInstallFolderRemovesOnlyAcceptedFolders) {
@@ -170,9 +238,14 @@ TEST(InstallFolderGuardTest, RemoveInstallFolderRemovesOnlyAcceptedFolders) {
   ASSERT_TRUE(WriteTestFile(product + L"\\Pomerix.exe"));
   ASSERT_TRUE(WriteTestFile(product + L"\\skin\\main.xml"));
 
-  EXPECT_FALSE(RemoveInstallFolder(stranger + L"\\"));
-  EXPECT_FALSE(RemoveInstallFolder(L""));
-  EXPECT_TRUE(RemoveInstallFolder(product + L"\\skin\\..\\"));
+  RemovalOutcome outcome;
+  EXPECT_EQ(static_cast<int>(Verdict::kNotProductFolder),
+            static_cast<int>(RemoveInstallFolder(stranger + L"\\", &outcome)));
+  EXPECT_EQ(static_cast<int>(Verdict::kEmpty), static_cast<int>(RemoveInstallFolder(L"", &outcome)));
+  EXPECT_EQ(static_cast<int>(Verdict::kAccepted),
+            static_cast<int>(RemoveInstallFolder(product + L"\\skin\\..\\", &outcome)));
+  EXPECT_EQ(static_cast<int>(Verdict::kMissing),
+            static_cast<int>(RemoveInstallFolder(product, &outcome)));
 
   EXPECT_TRUE(PathExists(stranger + L"\\docs\\letter.txt"));
   EXPECT_FALSE(PathExists(product));

@@ -5,6 +5,7 @@
 
 #include "engine/decimal_text.h"
 #include "engine/shell_folders.h"
+#include "engine/verified_folder.h"
 
 const wchar_t kSettingInstallPath[] = L"InstallPath";
 const wchar_t kSettingUserDataPath[] = L"UserDataPath";
@@ -23,6 +24,16 @@ const wchar_t kUserDataFileName[] = L"PomerixUser.ini";
 void EnsureFolder(const std::wstring& path) {
   if (!PathFileExistsW(path.c_str()))
     CreateDirectoryTree(path);
+}
+
+// The user-data folder is named by the user's own registry, and the uninstaller
+// runs elevated: it is only ever made as one new folder inside a local
+// application data folder that passes the folder check (no link on the way),
+// and never through a link of that name.
+void EnsureUserDataFolder(const std::wstring& local_app_data, const wchar_t* name) {
+  VerifiedFolder parent;
+  if (OpenVerifiedFolder(local_app_data, false, &parent) == FolderCheck::kVerified)
+    CreateFolderInFolder(parent.handle.get(), name);
 }
 }  // namespace
 
@@ -60,8 +71,10 @@ void SettingsStore::LoadDefaults() {
   EnsureFolder(install_path);
   Set(kSettingInstallPath, install_path);
 
-  const std::wstring user_data_path = JoinPath(GetLocalAppDataFolder(), kUserDataFolderName);
-  EnsureFolder(user_data_path);
+  const std::wstring local_app_data = GetLocalAppDataFolder();
+  const std::wstring user_data_path = JoinPath(local_app_data, kUserDataFolderName);
+  if (!local_app_data.empty())
+    EnsureUserDataFolder(local_app_data, kUserDataFolderName);
   Set(kSettingUserDataPath, user_data_path);
 
   Set(kSettingUserDataFilePath, JoinPath(user_data_path, kUserDataFileName));

@@ -43,7 +43,9 @@ class SettingsStore {
   // (the identity loader replaces it), "InstallPath" = program files folder
   // joined with "Pomerix", "UserDataPath" = local application data folder
   // joined with "PomerixUser", "UserDataFilePath" = that joined with
-  // "PomerixUser.ini". The two folders are created when missing; failures are
+  // "PomerixUser.ini". The two folders are created when missing (the user-data
+  // folder only inside a local application data folder that passes the
+  // folder check, never through a link); failures are
   // ignored.
   void LoadDefaults();
 

@@ -27,10 +27,9 @@ std::wstring GetLocalAppDataFolder() {
   wchar_t path[1024] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path)))
     return std::wstring();
-  std::wstring folder = path;
-  if (!folder.empty() && !PathFileExistsW(folder.c_str()))
-    CreateDirectoryTree(folder);
-  return folder;
+  // Not created when missing: the folder is named by the user's own registry
+  // and this process runs elevated (a profile always has it).
+  return path;
 }
 
 bool CreateDirectoryTree(const std::wstring& path) {

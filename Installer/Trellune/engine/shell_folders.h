@@ -9,8 +9,8 @@
 // without trailing separator; empty when the look-up fails.
 std::wstring GetProgramFilesFolder();
 
-// The user's local application data folder, without trailing separator,
-// created when missing; empty when the look-up fails.
+// The user's local application data folder, without trailing separator;
+// empty when the look-up fails. Never created here.
 std::wstring GetLocalAppDataFolder();
 
 // Creates |path| and every missing parent ("\" or "/" separated). Returns true

@@ -39,40 +39,40 @@ bool FileExists(const std::wstring& path) {
 ShortcutRemover::ShortcutRemover(std::wstring display_name)
     : display_name_(std::move(display_name)) {}
 
-void ShortcutRemover::RemoveAll() const {
-  RemoveProgramMenuFolder(CSIDL_PROGRAMS);
-  RemoveProgramMenuFolder(CSIDL_COMMON_PROGRAMS);
-  RemoveShortcut(CSIDL_DESKTOPDIRECTORY, nullptr);
-  RemoveShortcut(CSIDL_COMMON_DESKTOPDIRECTORY, nullptr);
-  RemoveShortcut(CSIDL_STARTMENU, nullptr);
+void ShortcutRemover::RemoveAll(RemovalOutcome* outcome) const {
+  RemoveProgramMenuFolder(CSIDL_PROGRAMS, outcome);
+  RemoveProgramMenuFolder(CSIDL_COMMON_PROGRAMS, outcome);
+  RemoveShortcut(CSIDL_DESKTOPDIRECTORY, nullptr, outcome);
+  RemoveShortcut(CSIDL_COMMON_DESKTOPDIRECTORY, nullptr, outcome);
+  RemoveShortcut(CSIDL_STARTMENU, nullptr, outcome);
   // A shortcut directly in the common program menu is the product's; one
   // directly in the user's program menu is left alone.
-  RemoveShortcut(CSIDL_COMMON_PROGRAMS, nullptr);
-  RemoveShortcut(CSIDL_APPDATA, kQuickLaunchSubPath);
+  RemoveShortcut(CSIDL_COMMON_PROGRAMS, nullptr, outcome);
+  RemoveShortcut(CSIDL_APPDATA, kQuickLaunchSubPath, outcome);
 }
 
-void ShortcutRemover::RemoveProgramMenuFolder(int csidl) const {
+void ShortcutRemover::RemoveProgramMenuFolder(int csidl, RemovalOutcome* outcome) const {
   std::wstring menu = LookUpShellFolder(csidl);
   if (menu.empty())
     return;
-  std::wstring folder = menu + L"\\" + display_name_ + L"\\";
-  RemoveFolderTree(folder);
-  // Once more, in case the tree removal left the folder to the restart while
-  // it can go now; the result does not matter.
-  ::RemoveDirectoryW(ToWin32LongPath(folder).c_str());
+  // The folder's whole path is checked when it is opened, the place
+  // included; a missing folder is nothing to do.
+  RemoveFolderTree(menu + L"\\" + display_name_, RemovalOptions(), outcome);
 }
 
-void ShortcutRemover::RemoveShortcut(int csidl, const wchar_t* sub_path) const {
+void ShortcutRemover::RemoveShortcut(int csidl, const wchar_t* sub_path,
+                                     RemovalOutcome* outcome) const {
   std::wstring folder = LookUpShellFolder(csidl);
   if (folder.empty())
     return;
   if (sub_path)
     folder += sub_path;  // Built whole, whatever its length.
-  DeleteFileOrSchedule(folder + L"\\" + display_name_ + kShortcutExtension);
+  DeleteFileOrSchedule(folder + L"\\" + display_name_ + kShortcutExtension, RemovalOptions(),
+                       outcome);
 }
 
-bool RemoveShortcuts() {
-  ShortcutRemover(kProductDisplayName).RemoveAll();
+bool RemoveShortcuts(RemovalOutcome* outcome) {
+  ShortcutRemover(kProductDisplayName).RemoveAll(outcome);
   return true;
 }
 

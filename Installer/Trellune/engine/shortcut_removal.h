@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class RemovalOutcome;
+
 // The name every shortcut ("<name>.lnk") and program-menu folder of the
 // product carries.
 extern const wchar_t kProductDisplayName[];  // "Velarind"
@@ -22,19 +24,22 @@ class ShortcutRemover {
   // content in the user's and in all users' program menu; the shortcut
   // "<name>.lnk" on the user's and all users' desktop, in the user's start
   // menu, directly in all users' program menu and in the user's quick launch
-  // folder. A place whose shell folder cannot be looked up is skipped; a
-  // shortcut that cannot be deleted goes through ScheduleRemoval.
-  void RemoveAll() const;
+  // folder. A place whose shell folder cannot be looked up is skipped. The
+  // per-user places come from the user's own registry, so every place must
+  // pass the folder check of the removal (no link along the way, a local
+  // drive) before anything in it is touched; nothing is registered for the
+  // restart. What is left is recorded in |outcome| with its reason.
+  void RemoveAll(RemovalOutcome* outcome) const;
 
  private:
-  void RemoveProgramMenuFolder(int csidl) const;
-  void RemoveShortcut(int csidl, const wchar_t* sub_path) const;
+  void RemoveProgramMenuFolder(int csidl, RemovalOutcome* outcome) const;
+  void RemoveShortcut(int csidl, const wchar_t* sub_path, RemovalOutcome* outcome) const;
 
   std::wstring display_name_;
 };
 
 // Runs ShortcutRemover for the product's display name. Always returns true.
-bool RemoveShortcuts();
+bool RemoveShortcuts(RemovalOutcome* outcome);
 
 // Unregisters each of the product's plug-in files that exists in
 // |install_folder| (ending in "\"). The product ships no plug-ins, so this

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/file_removal.h"
 #include "engine/testing/removal_test_support.h"
 
 namespace {
@@ -102,7 +103,9 @@ TEST(ShortcutRemovalTest, CleansAllSevenPlaces) {
   const std::wstring user_menu_shortcut = user_menu + L"\\Velarind.lnk";
   ASSERT_TRUE(WriteTestFile(user_menu_shortcut));
 
-  EXPECT_TRUE(RemoveShortcuts());
+  RemovalOutcome outcome;
+  EXPECT_TRUE(RemoveShortcuts(&outcome));
+  EXPECT_TRUE(outcome.left().empty());
 
   for (const std::wstring& place : shortcut_places)
     EXPECT_FALSE(PathExists(place + L"\\Velarind.lnk")) << place;

@@ -44,13 +44,13 @@ ScriptActions RecordingActions(WorkerRecord* record) {
     record->Add(L"plugins " + folder);
     return true;
   };
-  actions.remove_shortcuts = [record] { record->Add(L"shortcuts"); return false; };
+  actions.remove_shortcuts = [record](RemovalOutcome*) { record->Add(L"shortcuts"); return false; };
   actions.remove_registry_keys = [record] { record->Add(L"registry"); return true; };
-  actions.remove_install_folder = [record](const std::wstring& folder) {
+  actions.remove_install_folder = [record](const std::wstring& folder, RemovalOutcome*) {
     record->Add(L"folder " + folder);
-    return true;
+    return InstallFolderVerdict::kAccepted;
   };
-  actions.remove_user_data = [record] { record->Add(L"userdata"); return false; };
+  actions.remove_user_data = [record](RemovalOutcome*) { record->Add(L"userdata"); return false; };
   actions.send_report = [record] { record->Add(L"report"); return true; };
   return actions;
 }

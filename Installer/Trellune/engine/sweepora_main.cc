@@ -35,13 +35,32 @@ void RunUninstallWizard(HINSTANCE instance) {
   RunWizard();
 }
 
+// Where Windows offers it (Windows 10 21H2 and later), the process follows no
+// junction that a standard user made: the uninstall runs elevated over
+// folders such users can write. Looked up at run time; older systems and
+// Wine have no such policy, which is not an error.
+void EnableRedirectionTrust() {
+  using SetPolicy = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  auto set_policy = reinterpret_cast<SetPolicy>(
+      kernel ? ::GetProcAddress(kernel, "SetProcessMitigationPolicy") : nullptr);
+  if (!set_policy)
+    return;
+  // PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY: bit 0 enforces the policy.
+  DWORD flags = 1;
+  set_policy(static_cast<PROCESS_MITIGATION_POLICY>(16 /* ProcessRedirectionTrustPolicy */),
+             &flags, sizeof(flags));
+}
+
 int RunSweepora(HINSTANCE instance) {
+  EnableRedirectionTrust();
   if (FAILED(CoInitialize(nullptr)))
     return 0;
 
   CommandLineSwitches switches;
   switches.Parse();
   bool run_here = true;
+  int exit_code = 0;
   if (!switches.Has(kWizardSwitch)) {
     const std::wstring companion = GetModuleFolder() + L"\\" + kCompanionName;
     if (PathFileExistsW(companion.c_str())) {
@@ -56,7 +75,7 @@ int RunSweepora(HINSTANCE instance) {
     // "silent" asks for no window wherever the uninstall runs, here or in
     // the companion.
     if (IsUnattendedRequest(switches))
-      RunUnattendedUninstall(switches.Has(kDeleteUserDataSwitch));
+      exit_code = RunUnattendedUninstall(switches.Has(kDeleteUserDataSwitch));
     else
       RunUninstallWizard(instance);
   }
@@ -67,7 +86,7 @@ int RunSweepora(HINSTANCE instance) {
 
   CoUninitialize();
   switches.Clear();
-  return 0;
+  return exit_code;
 }
 
 }  // namespace

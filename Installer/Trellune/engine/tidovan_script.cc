@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/file_removal.h"
+#include "engine/verified_folder.h"
 #include "engine/install_folder_guard.h"
 #include "engine/process_termination.h"
 #include "engine/registry_cleanup.h"
@@ -45,12 +46,6 @@ std::string ToAnsi(const std::wstring& text) {
   return result;
 }
 
-// Why the guard turned |folder| down, for the log; the same checks the guard
-// made, repeated on the refused folder only.
-InstallFolderVerdict GuardVerdictFor(const std::wstring& folder) {
-  return ClassifyInstallFolder(CanonicalizeFolderPath(folder), LookUpProtectedFolders());
-}
-
 }  // namespace
 
 ScriptActions DefaultScriptActions() {
@@ -58,12 +53,13 @@ ScriptActions DefaultScriptActions() {
   actions.pause = [] { ::Sleep(kPauseMilliseconds); };
   actions.end_processes = [] { return EndProductProcesses(); };
   actions.unregister_plugins = [](const std::wstring& folder) { return UnregisterPlugins(folder); };
-  actions.remove_shortcuts = [] { return RemoveShortcuts(); };
+  actions.remove_shortcuts = [](RemovalOutcome* outcome) { return RemoveShortcuts(outcome); };
   actions.remove_registry_keys = [] { return RemoveRegistryKeys(); };
-  actions.remove_install_folder = [](const std::wstring& folder) {
-    return RemoveInstallFolder(folder);
+  actions.remove_install_folder = [](const std::wstring& folder, RemovalOutcome* outcome) {
+    return RemoveInstallFolder(folder, outcome);
   };
-  actions.remove_user_data = [] { return RemoveUserData(); };
+  // Bound to the script's settings by its constructor.
+  actions.remove_user_data = nullptr;
   // Bound to the script by its constructor (it needs the script's settings).
   actions.send_report = nullptr;
   return actions;
@@ -76,6 +72,13 @@ CTidovanScript::CTidovanScript(SettingsStore* settings, ScriptActions actions)
     : settings_(settings), actions_(std::move(actions)) {
   if (!actions_.send_report)
     actions_.send_report = [this] { return SendUninstallReport(); };
+  if (!actions_.remove_user_data) {
+    actions_.remove_user_data = [this](RemovalOutcome* outcome) {
+      if (settings_)
+        RemoveUserData(*settings_, outcome);
+      return true;
+    };
+  }
 }
 
 CTidovanScript::~CTidovanScript() = default;
@@ -87,7 +90,10 @@ bool CTidovanScript::Run() {
     return false;
   }
   restart_needed_ = false;
+  product_left_ = false;
+  ran_ = false;
   UninstallLog log(log_path());
+  RemovalOutcome outcome;
 
   // One separator is appended even when the value ends in one already; the
   // removal steps accept the doubled separator.
@@ -100,15 +106,19 @@ bool CTidovanScript::Run() {
   const std::function<bool()> step_actions[kScriptStepCount] = {
       actions_.end_processes,
       [this, &install_folder] { return actions_.unregister_plugins(install_folder); },
-      actions_.remove_shortcuts,
+      [this, &outcome] { return actions_.remove_shortcuts(&outcome); },
       actions_.remove_registry_keys,
-      [this, &install_folder, &log] {
-        bool removed = actions_.remove_install_folder(install_folder);
-        if (!removed)
-          log.WriteGuardRefusal(install_folder, GuardVerdictFor(install_folder));
-        return removed;
+      [this, &install_folder, &log, &outcome] {
+        InstallFolderVerdict verdict = actions_.remove_install_folder(install_folder, &outcome);
+        bool refused = verdict != InstallFolderVerdict::kAccepted &&
+                       verdict != InstallFolderVerdict::kMissing;
+        if (refused) {
+          log.WriteGuardRefusal(install_folder, verdict);
+          product_left_ = true;
+        }
+        return !refused;
       },
-      actions_.remove_user_data,
+      [this, &outcome] { return actions_.remove_user_data(&outcome); },
       actions_.send_report,
       nullptr,
   };
@@ -117,16 +127,36 @@ bool CTidovanScript::Run() {
     if (step.pause_before)
       actions_.pause();
     Report(&log, step.message, step.percent);
-    if (step_actions[i])
+    if (step_actions[i]) {
+      size_t left_before = outcome.left().size();
       RunWatchingRestart(&log, step_actions[i]);
+      // What the step left, one line each with its reason, after the step.
+      for (size_t k = left_before; k < outcome.left().size(); ++k)
+        log.WriteLeft(outcome.left()[k].path, outcome.left()[k].reason);
+      if (outcome.left().size() > left_before)
+        product_left_ = true;
+    }
     if (step.pause_after)
       actions_.pause();
   }
 
-  log.WriteRunEnd(restart_needed_);
+  if (!outcome.scheduled().empty())
+    restart_needed_ = true;
+  log.WriteRunEnd(restart_needed_, product_left_);
+  ran_ = true;
   if (composer_)
     composer_->PostFinish();
   return true;
+}
+
+int CTidovanScript::ExitCode() const {
+  return UninstallExitCode(ran_, restart_needed_, product_left_);
+}
+
+int UninstallExitCode(bool ran, bool restart_needed, bool product_left) {
+  if (!ran || product_left)
+    return kExitProductLeft;
+  return restart_needed ? kExitRestartRequired : kExitAllRemoved;
 }
 
 bool CTidovanScript::SendUninstallReport() {

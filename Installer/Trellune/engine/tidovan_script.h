@@ -10,23 +10,30 @@
 #include <functional>
 #include <string>
 
+#include "engine/install_folder_guard.h"
+
 class CSweeporaComposer;
+class RemovalOutcome;
 class SettingsStore;
 class UninstallLog;
 
 // The work behind the steps, one callable per step plus the pause between
 // them. The defaults (DefaultScriptActions) are the real removal steps and a
 // one-second sleep; tests replace them. Every member must be set.
+// The removal steps record in the RemovalOutcome what they left and why.
 struct ScriptActions {
   std::function<void()> pause;
   std::function<bool()> end_processes;                                      // step 1
   std::function<bool(const std::wstring& install_folder)> unregister_plugins;  // step 2
-  std::function<bool()> remove_shortcuts;                                   // step 3
+  std::function<bool(RemovalOutcome* outcome)> remove_shortcuts;            // step 3
   std::function<bool()> remove_registry_keys;                               // step 4
-  // Step 5: true when the removal ran, false when the install-folder guard
-  // refused |install_folder| (the refusal is then written to the log).
-  std::function<bool(const std::wstring& install_folder)> remove_install_folder;
-  std::function<bool()> remove_user_data;                                   // step 6
+  // Step 5: the guard's verdict on |install_folder|; kAccepted when the
+  // removal ran, kMissing when there was nothing to remove. Any other verdict
+  // is a refusal: written to the log, and the product counts as left.
+  std::function<InstallFolderVerdict(const std::wstring& install_folder,
+                                     RemovalOutcome* outcome)>
+      remove_install_folder;
+  std::function<bool(RemovalOutcome* outcome)> remove_user_data;            // step 6
   std::function<bool()> send_report;                                        // step 7
 };
 
@@ -86,6 +93,18 @@ class CTidovanScript {
   // after the finish report (the wizard's finish callback may).
   bool restart_needed() const { return restart_needed_.load(); }
 
+  // True when the last run left something of the product in place: the
+  // guard refused the install folder or the user-data folder, or a file or
+  // folder was left (in use where nothing may be registered for the restart,
+  // a link, something that changed under the walk). Each is in the log with
+  // its reason. Read like restart_needed().
+  bool product_left() const { return product_left_.load(); }
+
+  // The exit code of an unattended run, in the convention that deployment
+  // tools read: 0 all removed, 3010 removed with deletions waiting for the
+  // next restart, 1603 something of the product left (or no run).
+  int ExitCode() const;
+
   // The file each run appends to: "Sweepora-uninstall.log" in the user's
   // temporary folder unless set_log_path chose another (tests).
   std::wstring log_path() const;
@@ -102,6 +121,16 @@ class CTidovanScript {
   ScriptActions actions_;
   std::wstring log_path_;
   std::atomic<bool> restart_needed_{false};
+  std::atomic<bool> product_left_{false};
+  std::atomic<bool> ran_{false};
 };
+
+// The exit codes of an unattended uninstall.
+constexpr int kExitAllRemoved = 0;
+constexpr int kExitRestartRequired = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
+constexpr int kExitProductLeft = 1603;      // ERROR_INSTALL_FAILURE
+
+// The exit code for a run that finished (|ran|) with the given flags. Pure.
+int UninstallExitCode(bool ran, bool restart_needed, bool product_left);
 
 #endif  // TRELLUNE_ENGINE_TIDOVAN_SCRIPT_H_

@@ -6,6 +6,7 @@
 #include "engine/settings_store.h"
 #include "engine/sweepora_app.h"
 #include "engine/sweepora_composer.h"
+#include "engine/tidovan_script.h"
 #include "engine/ui_task_dispatcher.h"
 
 const wchar_t kWizardSwitch[] = L"unstall";
@@ -27,7 +28,7 @@ std::wstring CompanionArguments(const CommandLineSwitches& switches) {
   return arguments;
 }
 
-void RunUnattendedUninstall(bool delete_user_data) {
+int RunUnattendedUninstall(bool delete_user_data) {
   const std::shared_ptr<CSweeporaApp>& app = GetSweeporaApp();
   // The reports travel the same way as for the wizard, so the run is the
   // same; only nobody shows them.
@@ -49,4 +50,6 @@ void RunUnattendedUninstall(bool delete_user_data) {
   }
   PumpUiTasks();
   DestroyDispatchWindow();
+  // The finish was posted after the script's last write of its flags.
+  return app->script() ? app->script()->ExitCode() : kExitProductLeft;
 }

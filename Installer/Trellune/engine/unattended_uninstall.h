@@ -28,7 +28,9 @@ std::wstring CompanionArguments(const CommandLineSwitches& switches);
 // until the finish report (or the "not started" state) has arrived. Then runs
 // the queued reports and destroys the dispatch window. The worker may still be
 // returning from the script: the caller waits for it
-// (CSweeporaComposer::WaitForWorkers) before the process ends.
-void RunUnattendedUninstall(bool delete_user_data);
+// (CSweeporaComposer::WaitForWorkers) before the process ends. Returns the
+// process's exit code: 0 all removed, 3010 removed with deletions waiting for
+// the next restart, 1603 something of the product left or no run at all.
+int RunUnattendedUninstall(bool delete_user_data);
 
 #endif  // TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_

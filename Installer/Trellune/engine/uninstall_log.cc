@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/decimal_text.h"
+#include "engine/verified_folder.h"
 
 const wchar_t kUninstallLogName[] = L"Sweepora-uninstall.log";
 
@@ -30,25 +31,53 @@ std::string ToUtf8(const std::wstring& text) {
 }  // namespace
 
 UninstallLog::UninstallLog(const std::wstring& path) {
-  if (path.empty())
-    return;
-  // Appending only: several runs, even at once, add to one file and nothing
-  // already written is ever overwritten.
-  file_ = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file_ == INVALID_HANDLE_VALUE)
+  Open(path);
+  if (!is_open())
     return;
   LARGE_INTEGER size = {};
-  if (::GetFileSizeEx(file_, &size) && size.QuadPart == 0) {
+  if (::GetFileSizeEx(file_.get(), &size) && size.QuadPart == 0) {
     static const char kByteOrderMark[] = "\xEF\xBB\xBF";
     DWORD written = 0;
-    ::WriteFile(file_, kByteOrderMark, 3, &written, nullptr);
+    ::WriteFile(file_.get(), kByteOrderMark, 3, &written, nullptr);
   }
 }
 
-UninstallLog::~UninstallLog() {
-  if (file_ != INVALID_HANDLE_VALUE)
-    ::CloseHandle(file_);
+UninstallLog::~UninstallLog() = default;
+
+void UninstallLog::Open(const std::wstring& path) {
+  size_t separator = path.find_last_of(L"\\/");
+  if (path.empty() || separator == std::wstring::npos || separator + 1 >= path.size()) {
+    refusal_ = L"no log file";
+    return;
+  }
+  VerifiedFolder folder;
+  FolderCheck check = OpenVerifiedFolder(path.substr(0, separator + 1), false, &folder);
+  if (check != FolderCheck::kVerified) {
+    refusal_ = std::wstring(L"the log's folder: ") + DescribeFolderCheck(check);
+    return;
+  }
+  const std::wstring name = path.substr(separator + 1);
+  // Appending only: several runs, even at once, add to one file and nothing
+  // already written is ever overwritten. An existing file is opened; a new
+  // one is created only where no entry of that name exists.
+  LONG status = 0;
+  FileHandle file = OpenForAppendInFolder(folder.handle.get(), name, false, &status);
+  if (!file.valid())
+    file = OpenForAppendInFolder(folder.handle.get(), name, true, &status);
+  FileIdentity identity;
+  if (!file.valid() || !QueryIdentity(file.get(), &identity)) {
+    refusal_ = L"the log file cannot be opened";
+    return;
+  }
+  // A link opened itself, a second name of another file, or a file that the
+  // open reached elsewhere (Wine follows Unix links) is never written to.
+  if ((identity.attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      identity.link_count != 1 ||
+      !SameFinalPath(FinalPathOf(file.get()), folder.path + L"\\" + name)) {
+    refusal_ = L"the log file is a link or has other names";
+    return;
+  }
+  file_ = std::move(file);
 }
 
 void UninstallLog::WriteRunStart(const std::wstring& install_folder, bool delete_user_data) {
@@ -68,20 +97,23 @@ void UninstallLog::WriteGuardRefusal(const std::wstring& folder, InstallFolderVe
   WriteLine(GuardRefusalLogText(folder, verdict));
 }
 
-void UninstallLog::WriteRunEnd(bool restart_needed) {
-  WriteLine(restart_needed ? L"Uninstall finished; some files are deleted at the next restart"
-                           : L"Uninstall finished");
+void UninstallLog::WriteLeft(const std::wstring& path, const std::wstring& reason) {
+  WriteLine(LeftLogText(path, reason));
+}
+
+void UninstallLog::WriteRunEnd(bool restart_needed, bool product_left) {
+  WriteLine(RunEndLogText(restart_needed, product_left));
 }
 
 void UninstallLog::WriteLine(const std::wstring& text) {
-  if (file_ == INVALID_HANDLE_VALUE)
+  if (!is_open())
     return;
   SYSTEMTIME now = {};
   ::GetLocalTime(&now);
   std::string line = FormatLogLine(now, text);
   // One write per line: appends of other writers never land inside it.
   DWORD written = 0;
-  ::WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 std::wstring DefaultUninstallLogPath() {
@@ -117,24 +149,17 @@ std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdic
   return L"Install folder not removed: \"" + folder + L"\": " + DescribeGuardVerdict(verdict);
 }
 
-const wchar_t* DescribeGuardVerdict(InstallFolderVerdict verdict) {
-  switch (verdict) {
-    case InstallFolderVerdict::kAccepted:
-      return L"it holds neither Pomerix.exe nor the running uninstaller";
-    case InstallFolderVerdict::kEmpty:
-      return L"no install folder is set";
-    case InstallFolderVerdict::kRelative:
-      return L"not a full folder path";
-    case InstallFolderVerdict::kRoot:
-      return L"a drive or share root";
-    case InstallFolderVerdict::kWindowsFolder:
-      return L"the Windows folder or inside it";
-    case InstallFolderVerdict::kUserProfile:
-      return L"the users folder or a user profile";
-    case InstallFolderVerdict::kProtected:
-      return L"a system or user folder";
-  }
-  return L"refused";
+std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason) {
+  return L"Left in place: \"" + path + L"\": " + reason;
+}
+
+std::wstring RunEndLogText(bool restart_needed, bool product_left) {
+  std::wstring text = L"Uninstall finished";
+  if (product_left)
+    text += L"; some of the product was left in place (see above)";
+  if (restart_needed)
+    text += L"; some files are deleted at the next restart";
+  return text;
 }
 
 std::vector<std::wstring> ReadPendingRestartDeletions() {

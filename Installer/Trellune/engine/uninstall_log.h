@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_handle.h"
 #include "engine/install_folder_guard.h"
 
 // The log's file name, in the user's temporary folder.
@@ -21,26 +22,36 @@ class UninstallLog {
  public:
   // Opens |path| for appending (created when missing, with a UTF-8 byte order
   // mark so that text editors read the Chinese messages right). Other
-  // processes may read and append meanwhile. A log that cannot be opened
-  // writes nothing; the uninstall goes on.
+  // processes may read and append meanwhile. The log's folder (the user's
+  // temporary folder) belongs to the user, who may have put a link there to
+  // make the elevated uninstall write elsewhere: the folder must pass
+  // OpenVerifiedFolder, the file is opened or created by handle inside it
+  // (never created through a link), and it must be a plain file with one name
+  // whose final path is |path|. A log that cannot be opened or fails a check
+  // writes nothing (refusal() says why); the uninstall goes on.
   explicit UninstallLog(const std::wstring& path);
   ~UninstallLog();
   UninstallLog(const UninstallLog&) = delete;
   UninstallLog& operator=(const UninstallLog&) = delete;
 
-  bool is_open() const { return file_ != INVALID_HANDLE_VALUE; }
+  bool is_open() const { return file_.valid(); }
+  // Why the log is not open; empty when it is.
+  const std::wstring& refusal() const { return refusal_; }
 
   // Each writes one line stamped with the local time.
   void WriteRunStart(const std::wstring& install_folder, bool delete_user_data);
   void WriteStep(const std::wstring& message, int percent);
   void WriteRestartDeletion(const std::wstring& path);
   void WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict);
-  void WriteRunEnd(bool restart_needed);
+  void WriteLeft(const std::wstring& path, const std::wstring& reason);
+  void WriteRunEnd(bool restart_needed, bool product_left);
 
  private:
+  void Open(const std::wstring& path);
   void WriteLine(const std::wstring& text);
 
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  FileHandle file_;
+  std::wstring refusal_;
 };
 
 // "<temporary folder>\Sweepora-uninstall.log"; empty when the temporary
@@ -57,10 +68,8 @@ std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text);
 std::wstring StepLogText(const std::wstring& message, int percent);
 std::wstring RestartDeletionLogText(const std::wstring& path);
 std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict);
-
-// Why the guard refused, in words; kAccepted (the folder passed the checks
-// but holds neither the launcher nor the running uninstaller) reads as that.
-const wchar_t* DescribeGuardVerdict(InstallFolderVerdict verdict);
+std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason);
+std::wstring RunEndLogText(bool restart_needed, bool product_left);
 
 // The deletions registered for the next restart (the system's pending file
 // rename list: pairs of source and empty destination), in registration order,

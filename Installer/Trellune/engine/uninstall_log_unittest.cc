@@ -59,13 +59,15 @@ TEST(UninstallLogFormatTest, LinesCarryTimeAndOneLineOfUtf8Text) {
 }
 
 TEST(UninstallLogFormatTest, GuardRefusalsNameFolderAndReason) {
-  EXPECT_EQ(L"Install folder not removed: \"C:\\\\\": a drive or share root",
+  EXPECT_EQ(L"Install folder not removed: \"C:\\\\\": a drive root",
             GuardRefusalLogText(L"C:\\\\", InstallFolderVerdict::kRoot));
   const InstallFolderVerdict verdicts[] = {
       InstallFolderVerdict::kAccepted,      InstallFolderVerdict::kEmpty,
       InstallFolderVerdict::kRelative,      InstallFolderVerdict::kRoot,
       InstallFolderVerdict::kWindowsFolder, InstallFolderVerdict::kUserProfile,
-      InstallFolderVerdict::kProtected,
+      InstallFolderVerdict::kProtected,     InstallFolderVerdict::kDeviceOrShare,
+      InstallFolderVerdict::kThroughLink,   InstallFolderVerdict::kNotProductFolder,
+      InstallFolderVerdict::kMissing,       InstallFolderVerdict::kUnreadable,
   };
   std::vector<std::wstring> seen;
   for (InstallFolderVerdict verdict : verdicts) {
@@ -75,6 +77,19 @@ TEST(UninstallLogFormatTest, GuardRefusalsNameFolderAndReason) {
       EXPECT_NE(other, reason);  // every refusal tells its own reason
     seen.push_back(reason);
   }
+}
+
+TEST(UninstallExitCodeTest, FollowsTheInstallerConvention) {
+  struct Case {
+    bool ran, restart_needed, product_left;
+    int code;
+  } cases[] = {
+      {true, false, false, 0},     {true, true, false, 3010}, {true, false, true, 1603},
+      {true, true, true, 1603},    {false, false, false, 1603},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.code, UninstallExitCode(c.ran, c.restart_needed, c.product_left))
+        << c.ran << c.restart_needed << c.product_left;
 }
 
 TEST(PendingRestartListTest, ParsesDeletionsAndSkipsRenames) {
@@ -124,7 +139,7 @@ TEST_F(UninstallLogFileTest, RunsAppendToOneFileWithOneByteOrderMark) {
   {
     UninstallLog log(LogPath());
     log.WriteStep(L"正在删除注册表...", 40);
-    log.WriteRunEnd(true);
+    log.WriteRunEnd(true, false);
   }
   std::string text = ReadFileBytes(LogPath());
   ASSERT_EQ(0u, text.find("\xEF\xBB\xBF"));
@@ -144,6 +159,41 @@ TEST_F(UninstallLogFileTest, LogThatCannotBeOpenedWritesNothing) {
   log.WriteStep(L"x", 1);  // quietly nothing
   UninstallLog unnamed(L"");
   EXPECT_FALSE(unnamed.is_open());
+}
+
+// The log's folder is the user's: a link or a second name planted at the
+// log's path never lets the elevated run write elsewhere.
+TEST_F(UninstallLogFileTest, NeverWritesThroughALinkOrIntoAFileWithOtherNames) {
+  testing_support::ScopedTempFolder elsewhere;
+  const std::wstring target = elsewhere.path() + L"\\win.ini";
+  ASSERT_TRUE(removal_testing::WriteTestFile(target, "[windows]"));
+  if (removal_testing::UnixPathOf(target).empty())
+    GTEST_SKIP() << "links are made from the Unix side, which needs Wine";
+  ASSERT_TRUE(removal_testing::MakeUnixSymlink(removal_testing::UnixPathOf(target), LogPath()));
+  {
+    UninstallLog log(LogPath());
+    EXPECT_FALSE(log.is_open());
+    EXPECT_FALSE(log.refusal().empty());
+    log.WriteStep(L"x", 1);
+  }
+  removal_testing::RemoveUnixLink(LogPath());
+  ASSERT_TRUE(removal_testing::MakeUnixHardLink(target, LogPath()));
+  {
+    UninstallLog log(LogPath());
+    EXPECT_FALSE(log.is_open());
+    log.WriteStep(L"x", 1);
+  }
+  EXPECT_EQ("[windows]", ReadFileBytes(target));
+  // A folder reached through a link is refused too.
+  const std::wstring linked_folder = folder_.path() + L"\\linked";
+  ASSERT_TRUE(removal_testing::MakeUnixSymlink(removal_testing::UnixPathOf(elsewhere.path()),
+                                               linked_folder));
+  {
+    UninstallLog log(linked_folder + L"\\Sweepora-uninstall.log");
+    EXPECT_FALSE(log.is_open());
+  }
+  EXPECT_FALSE(removal_testing::PathExists(elsewhere.path() + L"\\Sweepora-uninstall.log"));
+  removal_testing::RemoveUnixLink(linked_folder);
 }
 
 TEST(UninstallLogPathTest, DefaultIsInTheTemporaryFolder) {
@@ -180,11 +230,13 @@ TEST_F(UninstallLogFileTest, ScriptRunLogsStepsRestartDeletionsAndRefusals) {
   actions.end_processes = [] { return true; };
   actions.unregister_plugins = [](const std::wstring&) { return true; };
   actions.remove_registry_keys = [] { return true; };
-  actions.remove_shortcuts = [&held] {
-    DeleteFileOrSchedule(held);
+  actions.remove_shortcuts = [&held](RemovalOutcome* outcome) {
+    RemovalOptions options;
+    options.restart_allowed = true;
+    DeleteFileOrSchedule(held, options, outcome);
     return true;
   };
-  actions.remove_user_data = [] { return true; };
+  actions.remove_user_data = [](RemovalOutcome*) { return true; };
   actions.send_report = [] { return true; };
   CTidovanScript script(&settings, actions);
   script.set_log_path(LogPath());
@@ -211,6 +263,10 @@ TEST_F(UninstallLogFileTest, ScriptRunLogsStepsRestartDeletionsAndRefusals) {
                                          "\\\": it holds neither"));
   EXPECT_EQ(std::string::npos, text.find("U2VjcmV0Q2hhbm5lbElk"));
   EXPECT_NE(std::string::npos, text.find("some files are deleted at the next restart"));
+  // The refusal is a failure of the uninstall, not a quiet success.
+  EXPECT_TRUE(script.product_left());
+  EXPECT_EQ(kExitProductLeft, script.ExitCode());
+  EXPECT_NE(std::string::npos, text.find("some of the product was left in place"));
 
   // A second run registers nothing new: the flag follows the last run.
   EXPECT_TRUE(script.Run());

@@ -29,6 +29,14 @@ const DWORD kWindowStyle = 0x96C80000;
 // Shown on the complete page when files wait for the next restart; hidden
 // by the layout otherwise.
 const wchar_t kRestartNotice[] = L"labRestartNotice";
+// Shown on the complete page when something of the product was left in
+// place; hidden by the layout otherwise.
+const wchar_t kLeftNotice[] = L"labLeftNotice";
+
+void ShowWhen(CControlUI* control, const std::function<bool()>& condition) {
+  if (control != nullptr)
+    control->SetVisible(condition && condition());
+}
 
 }  // namespace
 
@@ -41,6 +49,10 @@ UninstallEngine DefaultUninstallEngine() {
   engine.restart_needed = [] {
     const std::shared_ptr<CTidovanScript>& script = GetSweeporaApp()->script();
     return script != nullptr && script->restart_needed();
+  };
+  engine.product_left = [] {
+    const std::shared_ptr<CTidovanScript>& script = GetSweeporaApp()->script();
+    return script != nullptr && script->product_left();
   };
   return engine;
 }
@@ -159,8 +171,8 @@ void CMainWnd::OnStateChanged(const eState& /*state*/) {
 void CMainWnd::OnFinish() {
   running_ = false;
   completed_ = true;
-  CControlUI* notice = m_pm.FindControl(kRestartNotice);
-  if (notice != nullptr) notice->SetVisible(engine_.restart_needed && engine_.restart_needed());
+  ShowWhen(m_pm.FindControl(kRestartNotice), engine_.restart_needed);
+  ShowWhen(m_pm.FindControl(kLeftNotice), engine_.product_left);
   ShowPage(PageIndex(kCompleteWidget));
 }
 

@@ -33,10 +33,14 @@ struct UninstallEngine {
   // Whether the finished run left anything to be deleted at the next
   // restart. May be empty (then: nothing).
   std::function<bool()> restart_needed;
+  // Whether the finished run left something of the product in place (a
+  // refused folder, files left with their reasons in the log). May be empty
+  // (then: nothing).
+  std::function<bool()> product_left;
 };
 
 // The composer's Start with the application object's script, and that
-// script's restart flag.
+// script's restart and left flags.
 UninstallEngine DefaultUninstallEngine();
 
 class CMainWnd : public WindowImplBase {

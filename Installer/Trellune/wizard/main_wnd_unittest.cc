@@ -69,6 +69,7 @@ const char kProgress[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 const char kComplete[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <VerticalLayout>
+  <Label name="labLeftNotice" height="30" visible="false"/>
   <Label name="labRestartNotice" height="30" visible="false"/>
   <Control/>
   <Button name="btnInstallComplete" height="40"/>
@@ -115,6 +116,7 @@ struct RecordingEngine {
   int result = 0;
   int starts = 0;
   bool restart_needed = false;
+  bool product_left = false;
   ProgressCallback progress;
   StateCallback state;
   FinishCallback finish;
@@ -129,6 +131,7 @@ struct RecordingEngine {
       return result;
     };
     engine.restart_needed = [this] { return restart_needed; };
+    engine.product_left = [this] { return product_left; };
     return engine;
   }
 };
@@ -287,6 +290,7 @@ TEST_F(MainWndTest, KeysAndSystemCloseThroughTheWholeRun) {
   EXPECT_EQ(2, Page());
   EXPECT_EQ((std::vector<bool>{false, false, true}), Backgrounds());
   EXPECT_FALSE(Find(L"labRestartNotice")->IsVisible());
+  EXPECT_FALSE(Find(L"labLeftNotice")->IsVisible());
   Key(VK_ESCAPE);
   EXPECT_TRUE(WindowAlive());
   Key(VK_RETURN);
@@ -310,6 +314,17 @@ TEST_F(MainWndTest, SystemCloseClosesAfterTheFinishWithRestartNotice) {
   window_->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   Pump();
   EXPECT_FALSE(WindowAlive());
+}
+
+// A refused folder (or anything else left) is told on the complete page, on
+// its own or beside the restart notice.
+TEST_F(MainWndTest, CompletePageTellsWhatWasLeft) {
+  engine_.product_left = true;
+  Open();
+  Click(L"btnStepInstall");
+  engine_.finish();
+  EXPECT_TRUE(Find(L"labLeftNotice")->IsVisible());
+  EXPECT_FALSE(Find(L"labRestartNotice")->IsVisible());
 }
 
 TEST_F(MainWndTest, CloseButtonClosesWhileRunning) {

@@ -216,15 +216,55 @@ std::wstring Widen(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Runs a Unix program from the Unix side of Wine and waits until |path|
+// shows to Windows programs (Wine may report the program's end before its
+// work shows).
+bool RunUnixAndWaitFor(const std::wstring& command_line, const std::wstring& path) {
+  RunAndWait(command_line, 10000);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return true;
+    ::Sleep(100);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool MakeUnixSymlink(const std::string& target_text, const std::wstring& link) {
   std::string unix_link = UnixPathOf(link);
   if (unix_link.empty())
     return false;
-  RunAndWait(L"Z:\\bin\\ln -s \"" + Widen(target_text) + L"\" \"" + Widen(unix_link) + L"\"",
-             10000);
-  // Wine may report the Unix program's end before its work shows.
+  return RunUnixAndWaitFor(
+      L"Z:\\bin\\ln -s \"" + Widen(target_text) + L"\" \"" + Widen(unix_link) + L"\"", link);
+}
+
+bool MakeUnixHardLink(const std::wstring& target, const std::wstring& link) {
+  std::string unix_target = UnixPathOf(target);
+  std::string unix_link = UnixPathOf(link);
+  if (unix_target.empty() || unix_link.empty())
+    return false;
+  return RunUnixAndWaitFor(
+      L"Z:\\bin\\ln \"" + Widen(unix_target) + L"\" \"" + Widen(unix_link) + L"\"", link);
+}
+
+bool SwapFolderForUnixSymlink(const std::wstring& folder, const std::wstring& target) {
+  std::string unix_folder = UnixPathOf(folder);
+  std::string unix_target = UnixPathOf(target);
+  if (unix_folder.empty() || unix_target.empty())
+    return false;
+  // Moved aside and replaced in one Unix command, as an attacker racing the
+  // walk would.
+  // One argument to sh: the inner quotes escaped the way Windows command
+  // lines are split into arguments.
+  std::wstring script = L"mv \\\"" + Widen(unix_folder) + L"\\\" \\\"" + Widen(unix_folder) +
+                        L".aside\\\" && ln -s \\\"" + Widen(unix_target) + L"\\\" \\\"" +
+                        Widen(unix_folder) + L"\\\"";
+  RunAndWait(L"Z:\\bin\\sh -c \"" + script + L"\"", 10000);
   for (int attempt = 0; attempt < 50; ++attempt) {
-    DWORD attributes = ::GetFileAttributesW(link.c_str());
+    DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
       return true;
     ::Sleep(100);

@@ -73,10 +73,17 @@ bool RunAndWait(const std::wstring& command_line, DWORD milliseconds);
 std::string UnixPathOf(const std::wstring& path);
 
 // Makes a Unix symbolic link |link| (a Windows path in the prefix) pointing
-// at |target_text|, from the Unix side as Wine's own programs cannot; such a
-// link shows to Windows programs as a folder with the reparse-point
-// attribute. False when not under Wine or when it fails.
+// at |target_text|, from the Unix side as Wine's own programs cannot; a link
+// to a folder shows to Windows programs as a folder with the reparse-point
+// attribute, a link to a file as the file itself. False when not under Wine
+// or when it fails (a dangling link counts as failed: it does not show).
 bool MakeUnixSymlink(const std::string& target_text, const std::wstring& link);
+// Makes |link| a second name (Unix hard link) of the file |target|.
+bool MakeUnixHardLink(const std::wstring& target, const std::wstring& link);
+// Moves the folder |folder| to "<folder>.aside" and puts a Unix symbolic link
+// to |target| in its place, as one Unix command. False when not under Wine or
+// when the link does not show.
+bool SwapFolderForUnixSymlink(const std::wstring& folder, const std::wstring& target);
 // Removes such a link from the Unix side.
 bool RemoveUnixLink(const std::wstring& link);
 
