@@ -14,9 +14,11 @@ expected="Coffrel.dll Pomerix.exe Sweepora.exe"
 actual=$(ls "$dist" | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "dist holds '$actual', expected '$expected'"
 
+# ntdll.dll is in every process already; the uninstaller's removal opens files
+# relative to a folder's handle through it.
 system_dlls="advapi32.dll bcrypt.dll crypt32.dll dbghelp.dll gdi32.dll gdiplus.dll kernel32.dll
-  msvcrt.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll userenv.dll ws2_32.dll
-  comctl32.dll version.dll"
+  msvcrt.dll ntdll.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll userenv.dll
+  ws2_32.dll comctl32.dll version.dll"
 for f in $expected; do
   path="$dist/$f"
   [ -f "$path" ] || continue

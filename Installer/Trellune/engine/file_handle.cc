@@ -201,14 +201,16 @@ std::wstring FinalPathOf(HANDLE handle) {
 }
 
 bool ListFolder(HANDLE folder, std::vector<ListedEntry>* entries) {
-  // Large enough for a few hundred entries per call; aligned for the records.
-  alignas(8) static thread_local unsigned char buffer[64 * 1024];
+  // Large enough for a few hundred entries per call; the records are 8-byte
+  // aligned, as the allocation is.
+  std::vector<ULONGLONG> buffer(64 * 1024 / sizeof(ULONGLONG));
+  const DWORD buffer_size = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
   FILE_INFO_BY_HANDLE_CLASS info_class = FileIdBothDirectoryRestartInfo;
   for (;;) {
-    if (!::GetFileInformationByHandleEx(folder, info_class, buffer, sizeof(buffer)))
+    if (!::GetFileInformationByHandleEx(folder, info_class, buffer.data(), buffer_size))
       return ::GetLastError() == ERROR_NO_MORE_FILES;
     info_class = FileIdBothDirectoryInfo;
-    const unsigned char* record = buffer;
+    const unsigned char* record = reinterpret_cast<const unsigned char*>(buffer.data());
     for (;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(record);
       size_t name_length = entry->FileNameLength / sizeof(wchar_t);

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-#include <set>
+#include <algorithm>
 
 #include "engine/decimal_text.h"
 #include "engine/file_handle.h"
@@ -106,7 +106,7 @@ class TreeWalker {
   // Files this walk moved aside to a ".remove" name: the folder's listing,
   // read before, may name them too (a stale leftover deleted to make room),
   // and they are already registered.
-  std::set<std::wstring> moved_aside_;
+  std::vector<std::wstring> moved_aside_;
 };
 
 void TreeWalker::RemoveTree(VerifiedFolder* folder) {
@@ -121,7 +121,9 @@ void TreeWalker::RemoveTree(VerifiedFolder* folder) {
 }
 
 void TreeWalker::RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry) {
-  if (!moved_aside_.empty() && moved_aside_.count(ChildPath(folder.path, entry.name)))
+  if (!moved_aside_.empty() &&
+      std::find(moved_aside_.begin(), moved_aside_.end(), ChildPath(folder.path, entry.name)) !=
+          moved_aside_.end())
     return;
   if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
       !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -283,7 +285,7 @@ bool TreeWalker::ScheduleHeldFile(const VerifiedFolder& folder, HANDLE handle,
   const bool moved = RenameInFolder(handle, folder.handle.get(), target);
   const std::wstring registered = moved ? ChildPath(folder.path, target) : path;
   if (moved)
-    moved_aside_.insert(registered);
+    moved_aside_.push_back(registered);
   if (!Register(registered, kScheduleFile))
     Left(registered, kReasonUnregistered);
   return false;
