@@ -7,8 +7,11 @@
 POMERIX_ROOT="${POMERIX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko install dialogs in a fresh prefix.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko install dialogs in a fresh prefix, and no desktop
+# integration: Wine's menu builder would mirror every shortcut the product
+# makes as a Unix ".desktop" file (in the prefix's real desktop folder, see
+# below), which is Wine's, not the product's, and no uninstall removes it.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEPREFIX="${POMERIX_WINEPREFIX:-$POMERIX_ROOT/build/wine-prefix}"
 
 # Makes the prefix once (under a lock, since ctest runs tests in parallel), with
