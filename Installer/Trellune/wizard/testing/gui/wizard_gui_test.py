@@ -65,7 +65,7 @@ CLIENT, TITLEBAR, GRAPHIC, TEXT, BUTTON, CHECKBOX_ROLE, PROGRESSBAR = 0x0A, 0x01
 UNAVAILABLE, CHECKED, READONLY, FOCUSABLE = 0x1, 0x10, 0x40, 0x100000
 BOX_NAME = "同时删除用户数据（设置与恢复记录）"
 TITLE_BAR = [(1, TITLEBAR, "Pomerix 卸载向导"), (2, GRAPHIC, "Pomerix 图标"),
-             (2, TEXT, "Pomerix 卸载向导"), (2, BUTTON, "最小化"), (2, BUTTON, "关闭")]
+             (2, BUTTON, "最小化"), (2, BUTTON, "关闭")]
 NODE = re.compile(r"( *)role=(\d+) state=([0-9a-f]+) name=(.*) value=(.*) action=(.*) "
                   r"rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+)$")
 TRACK = (0xE3, 0xE9, 0xF2)
