@@ -23,6 +23,7 @@ void CControlUI::SetText(const std::wstring& text) {
   if (text == text_) return;
   text_ = text;
   Invalidate();
+  if (accessible_.name.empty()) toolkit::NotifyAccessibleEvent(this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
@@ -48,19 +49,23 @@ void CControlUI::SetVisible(bool visible) {
   if (visible_ == visible) return;
   bool was = IsVisible();
   visible_ = visible;
-  if (was != IsVisible()) NeedUpdate();
+  if (was == IsVisible()) return;
+  NeedUpdate();
+  toolkit::NotifyAccessibleEvent(this, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 void CControlUI::SetInternVisible(bool visible) {
   if (intern_visible_ == visible) return;
   intern_visible_ = visible;
   NeedUpdate();
+  if (visible_) toolkit::NotifyAccessibleEvent(this, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 void CControlUI::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Invalidate();
+  toolkit::NotifyAccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
 }
 
 bool CControlUI::IsFocused() const { return manager_ != nullptr && manager_->GetFocus() == this; }
@@ -160,6 +165,9 @@ bool CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
       {L"bordercolor", [](CControlUI* c, const std::wstring& v) { ParseColor(v, &c->border_color_); }},
       {L"bordersize", [](CControlUI* c, const std::wstring& v) { ParseInt(v, &c->border_size_); }},
       {L"borderround", [](CControlUI* c, const std::wstring& v) { ParseInt(v, &c->border_round_); }},
+      {L"accname", [](CControlUI* c, const std::wstring& v) { c->accessible_.name = v; }},
+      {L"accrole",
+       [](CControlUI* c, const std::wstring& v) { toolkit::ParseAccessibleRole(v, &c->accessible_.role); }},
   };
   return toolkit::ApplyFromTable(kTable, this, name, value);
 }

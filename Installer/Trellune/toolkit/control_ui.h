@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/gdiplus_include.h"
 
 class CPaintManagerUI;
@@ -116,6 +117,11 @@ class CControlUI {
   virtual int GetCount() const { return 0; }
   virtual CControlUI* GetItemAt(int index) const { return nullptr; }
 
+  // The control's standing with screen readers: the layout's "accname" and
+  // "accrole" and what toolkit/accessibility.cc keeps for it.
+  toolkit::AccessibleInfo& accessible() { return accessible_; }
+  const toolkit::AccessibleInfo& accessible() const { return accessible_; }
+
  protected:
   virtual void PaintBkColor(Gdiplus::Graphics& g);
   virtual void PaintBkImage(Gdiplus::Graphics& g);
@@ -144,6 +150,7 @@ class CControlUI {
   uint32_t border_color_ = 0;
   int border_size_ = 0;
   int border_round_ = 0;
+  toolkit::AccessibleInfo accessible_;
 };
 
 #endif  // TRELLUNE_TOOLKIT_CONTROL_UI_H_

@@ -10,6 +10,7 @@ void COptionUI::Selected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
   Invalidate();
+  toolkit::NotifyAccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
   if (manager_ != nullptr) manager_->SendNotify(this, L"selectchanged", selected ? 1 : 0);
 }
 

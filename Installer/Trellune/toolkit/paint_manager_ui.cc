@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/attribute_parser.h"
 #include "toolkit/control_ui.h"
 #include "toolkit/dib_picture.h"
@@ -177,6 +178,8 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     TEventUI event;
     event.type = UiEvent::kSetFocus;
     control->DoEvent(event);
+    if (hwnd_ != nullptr && ::GetFocus() == hwnd_)
+      toolkit::NotifyAccessibleEvent(control, EVENT_OBJECT_FOCUS);
   }
 }
 
@@ -313,6 +316,7 @@ void CPaintManagerUI::Paint() {
 bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   if (hwnd_ == nullptr) return false;
   result = 0;
+  if (toolkit::HandleAccessibilityMessage(this, msg, wparam, lparam, &result)) return true;
   switch (msg) {
     case WM_ERASEBKGND:
       result = 1;  // the paint covers everything
@@ -394,6 +398,9 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRE
       }
       return false;
     case WM_SETFOCUS:
+      // Readers hear the control that has the keys, not only the window.
+      if (focus_ != nullptr) toolkit::NotifyAccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
+      [[fallthrough]];
     case WM_KILLFOCUS:
       if (focus_ != nullptr) focus_->Invalidate();
       return false;

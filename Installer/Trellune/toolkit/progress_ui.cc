@@ -19,6 +19,7 @@ bool CProgressUI::SetValue(int value) {
   if (value == value_ || value < min_ || value > max_) return false;
   value_ = value;
   Invalidate();
+  toolkit::NotifyAccessibleEvent(this, EVENT_OBJECT_VALUECHANGE);
   return true;
 }
 

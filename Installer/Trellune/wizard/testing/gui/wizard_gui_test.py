@@ -20,6 +20,11 @@ Cases (one per run, --case NAME):
   close_running  the user-data box ticked, the start clicked, then "btnClose"
                  during the run: the window goes at once, the uninstall goes on
                  in the background and removes the user data too
+  accessibility  the wizard as a screen reader hears it from another process:
+                 the tree of each page (roles, names, states, values, places),
+                 the box ticked through its default action with the state
+                 change heard by a WinEvent hook, the uninstall started and the
+                 window closed through the buttons' default actions
 
 With --screenshots DIR (or WIZARD_SCREENSHOT_DIR) the welcome, progress and complete pages are saved
 there (the documentation's pictures).
@@ -54,6 +59,15 @@ DONE_ICON = (77, 91)           # the complete page's green mark
 NOTICE = (300, 190)            # the restart notice's amber box
 
 BLUE_FILL = (0x2F, 0x6F, 0xEB)
+
+# MSAA roles and states (oleacc.h) the wizard's tree uses.
+CLIENT, TITLEBAR, GRAPHIC, TEXT, BUTTON, CHECKBOX_ROLE, PROGRESSBAR = 0x0A, 0x01, 0x28, 0x29, 0x2B, 0x2C, 0x30
+UNAVAILABLE, CHECKED, READONLY, FOCUSABLE = 0x1, 0x10, 0x40, 0x100000
+BOX_NAME = "同时删除用户数据（设置与恢复记录）"
+TITLE_BAR = [(1, TITLEBAR, "Pomerix 卸载向导"), (2, GRAPHIC, "Pomerix 图标"),
+             (2, BUTTON, "最小化"), (2, BUTTON, "关闭")]
+NODE = re.compile(r"( *)role=(\d+) state=([0-9a-f]+) name=(.*) value=(.*) action=(.*) "
+                  r"rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+)$")
 TRACK = (0xE3, 0xE9, 0xF2)
 
 
@@ -138,6 +152,27 @@ class Wizard:
         match = re.search(r"found=(\d) iconic=(\d) title=(.*)", out)
         check(match is not None, "window probe failed: %s" % out)
         return match.group(1) == "1", match.group(2) == "1", match.group(3).strip()
+
+    def accessible(self, *args):
+        """Runs the accessibility probe; its output."""
+        code, out = self.wine.run(self.info["accessibility_probe"], *args)
+        check(code == 0 and out.rstrip().endswith("ok"),
+              "accessibility probe %s failed: %s" % (" ".join(args), out))
+        return out
+
+    def tree(self):
+        """The accessible tree as dicts in walking order."""
+        nodes = []
+        for line in self.accessible("tree").splitlines():
+            match = NODE.match(line.rstrip("\r"))
+            if match:
+                nodes.append({"depth": len(match.group(1)) // 2, "role": int(match.group(2)),
+                              "state": int(match.group(3), 16), "name": match.group(4),
+                              "value": match.group(5), "action": match.group(6),
+                              "rect": tuple(int(match.group(i)) for i in range(7, 11))})
+        check(nodes and nodes[0]["role"] == CLIENT and nodes[0]["name"] == TITLE,
+              "no client object named %s: %s" % (TITLE, nodes[:1]))
+        return nodes
 
     def iconic(self):
         return self.probe()[1]
@@ -395,6 +430,79 @@ def case_close_running(wine, info):
     verify(wine, info, user_data_removed=True)
 
 
+def outline(nodes):
+    return [(n["depth"], n["role"], n["name"]) for n in nodes[1:]]
+
+
+def node(nodes, name):
+    found = [n for n in nodes if n["name"] == name]
+    check(found, "no node named %s" % name)
+    return found[0]
+
+
+def case_accessibility(wine, info):
+    program = prepare(wine, info)
+    wizard = Wizard(wine, info, program)
+    try:
+        nodes = wizard.tree()
+        check(outline(nodes) == TITLE_BAR + [
+            (1, GRAPHIC, "Pomerix 图标"), (1, TEXT, "确定要卸载 Pomerix 吗？"),
+            (1, TEXT, "卸载后将无法继续使用数据恢复与备份功能。"), (1, TEXT, "以下内容将从您的电脑中移除："),
+            (1, TEXT, "程序文件与安装目录"), (1, TEXT, "桌面与开始菜单中的快捷方式"),
+            (1, TEXT, "已注册的组件与注册表项"), (1, CHECKBOX_ROLE, BOX_NAME),
+            (1, TEXT, "不勾选时将保留这些数据，重新安装后可继续使用。"),
+            (1, BUTTON, "取消"), (1, BUTTON, "开始卸载")], "welcome tree: %s" % outline(nodes))
+        box, start = node(nodes, BOX_NAME), node(nodes, "开始卸载")
+        check(box["state"] & (CHECKED | FOCUSABLE) == FOCUSABLE and box["action"] == "选中",
+              "the box as heard: %s" % box)
+        check(start["state"] & (FOCUSABLE | UNAVAILABLE) == FOCUSABLE and start["action"] == "按下",
+              "the start as heard: %s" % start)
+        check(node(nodes, "确定要卸载 Pomerix 吗？")["state"] & READONLY, "a text that is not read-only")
+        # Places are on the screen: the client area is the 600x420 window and
+        # the start button lies where the skin puts it.
+        root = nodes[0]["rect"]
+        check(root[2:] == (600, 420), "client area %s" % (root,))
+        left, top, width, height = start["rect"]
+        check(left <= root[0] + BTN_START[0] < left + width and top <= root[1] + BTN_START[1] < top + height,
+              "the start button at %s, the window at %s" % (start["rect"], root))
+
+        before = wizard.box()
+        out = wizard.accessible("do", BOX_NAME, "watch")
+        match = re.search(r"event=statechange name=(.*) state=([0-9a-f]+)", out)
+        check(match is not None and int(match.group(2), 16) & CHECKED,
+              "no state change to checked heard: %s" % out)
+        box = node(wizard.tree(), BOX_NAME)
+        check(box["state"] & CHECKED and box["action"] == "取消选中", "the ticked box: %s" % box)
+        check(wizard.box() != before, "the box looks the same after its default action")
+
+        wizard.accessible("do", "开始卸载")
+        wizard.wait_for(wizard.on_progress_page, 10, "the start's default action to start the uninstall")
+        nodes = wizard.tree()
+        bar = node(nodes, "卸载进度")
+        percent = [n for n in nodes if re.fullmatch(r"\d+%", n["name"])]
+        check(bar["role"] == PROGRESSBAR and re.fullmatch(r"\d+%", bar["value"]), "the bar: %s" % bar)
+        check(len(percent) == 1 and percent[0]["name"] == bar["value"],
+              "the bar's value %s against the page's %s" % (bar["value"], percent))
+        check(outline(nodes)[:len(TITLE_BAR) + 3] == TITLE_BAR + [
+            (1, GRAPHIC, "Pomerix 图标"), (1, TEXT, "正在卸载 Pomerix"),
+            (1, TEXT, "请稍候，卸载完成前请不要关闭电脑。")], "progress tree: %s" % outline(nodes))
+        check(all(n["name"] not in (BOX_NAME, "开始卸载") for n in nodes),
+              "the hidden welcome page is in the tree")
+
+        wizard.wait_for(wizard.on_complete_page, 90, "the complete page")
+        nodes = wizard.tree()
+        check(outline(nodes)[:len(TITLE_BAR) + 2] == TITLE_BAR + [
+            (1, GRAPHIC, "已完成"), (1, TEXT, "卸载完成")], "complete tree: %s" % outline(nodes))
+        check(any(n["name"].startswith("部分文件正在使用中") for n in nodes), "the restart notice is not heard")
+        check(not any(n["role"] == PROGRESSBAR for n in nodes), "the hidden progress page is in the tree")
+        wizard.accessible("do", "完成")
+        check(wizard.ended(30), "the finish button's default action did not close the wizard")
+        check(wizard.process.returncode == 0, "exit code %d" % wizard.process.returncode)
+    finally:
+        wizard.stop()
+    verify(wine, info, user_data_removed=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--case", required=True)
@@ -417,6 +525,8 @@ def main():
             case_running_triggers(wine, info)
         elif args.case == "close_running":
             case_close_running(wine, info)
+        elif args.case == "accessibility":
+            case_accessibility(wine, info)
         else:
             raise Failure("unknown case " + args.case)
     except Failure as failure:
