@@ -25,8 +25,8 @@ log="$dir-configure.log"
 cmake --preset "$preset" -DPOMERIX_DEPS_PREFIX="$POMERIX_DEPS_PREFIX" >"$log" 2>&1 || {
   cat "$log"; exit 1; }
 # What the build will do with the report and the signatures, and any warning.
-grep -E '^-- (Uninstall report|Code signing):|^CMake Warning' -A3 "$log" | grep -v '^--$' |
-  sed 's/^-- //' || true
+grep -E '^-- (Uninstall report|Code signing):' "$log" | sed 's/^-- /build: /' || true
+sed -n '/^CMake Warning/,/^$/p' "$log"
 rm -f "$log"
 echo "build: compiling"
 cmake --build --preset "$preset" -- -k 0 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
