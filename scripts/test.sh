@@ -12,7 +12,11 @@ bash scripts/build.sh --release
 # make on first use.
 export POMERIX_WINEPREFIX="$ROOT/build/wine-prefix"
 WIN64_PREFIX="$ROOT/build/wine-prefix-win64"
-rm -rf "$POMERIX_WINEPREFIX" "$WIN64_PREFIX"
+for prefix in "$POMERIX_WINEPREFIX" "$WIN64_PREFIX"; do
+  # A session left by an earlier run by hand would outlive its prefix.
+  [ ! -d "$prefix" ] || WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+done
 # shellcheck source=../tests/wine/wine-env.sh
 . tests/wine/wine-env.sh
 had_display="${DISPLAY:-}"
