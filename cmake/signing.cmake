@@ -9,7 +9,9 @@
 #   POMERIX_SIGN_KEY            key
 #   POMERIX_SIGN_TIMESTAMP_URL  an RFC 3161 timestamp server; none: no timestamp
 #
-# Each setting starts from the environment variable of the same name. The
+# Each setting left empty takes the environment variable of the same name at
+# every configure, so that a build folder configured unsigned signs once the
+# variables are there (and a change of certificate relinks and re-signs). The
 # password of the PFX (or of an encrypted key) is never stored in the build: it
 # is read from the environment variable POMERIX_SIGN_PASSWORD when a file is
 # signed.
@@ -19,17 +21,17 @@
 # the default preset), so that the suite runs signed binaries; a release build
 # stays unsigned and says so.
 
+set(POMERIX_SIGN_PFX "" CACHE FILEPATH
+    "PKCS#12 code-signing file (its password in the environment variable POMERIX_SIGN_PASSWORD)")
+set(POMERIX_SIGN_CERT "" CACHE FILEPATH "Code-signing certificate chain")
+set(POMERIX_SIGN_KEY "" CACHE FILEPATH "Private key of POMERIX_SIGN_CERT")
+set(POMERIX_SIGN_TIMESTAMP_URL "" CACHE STRING
+    "RFC 3161 timestamp server for the signatures (empty: no timestamp)")
 foreach(var POMERIX_SIGN_PFX POMERIX_SIGN_CERT POMERIX_SIGN_KEY POMERIX_SIGN_TIMESTAMP_URL)
-  if(NOT DEFINED ${var} AND DEFINED ENV{${var}})
-    set(${var} "$ENV{${var}}")
+  if("${${var}}" STREQUAL "" AND NOT "$ENV{${var}}" STREQUAL "")
+    set_property(CACHE ${var} PROPERTY VALUE "$ENV{${var}}")
   endif()
 endforeach()
-set(POMERIX_SIGN_PFX "${POMERIX_SIGN_PFX}" CACHE FILEPATH
-    "PKCS#12 code-signing file (its password in the environment variable POMERIX_SIGN_PASSWORD)")
-set(POMERIX_SIGN_CERT "${POMERIX_SIGN_CERT}" CACHE FILEPATH "Code-signing certificate chain")
-set(POMERIX_SIGN_KEY "${POMERIX_SIGN_KEY}" CACHE FILEPATH "Private key of POMERIX_SIGN_CERT")
-set(POMERIX_SIGN_TIMESTAMP_URL "${POMERIX_SIGN_TIMESTAMP_URL}" CACHE STRING
-    "RFC 3161 timestamp server for the signatures (empty: no timestamp)")
 option(POMERIX_SIGN_WITH_TEST_CERT
        "Without a certificate, sign with a test code-signing certificate made in the build folder" OFF)
 set(POMERIX_SIGN_PRODUCT_NAME "Pomerix" CACHE STRING "Product name in the signatures")
@@ -105,9 +107,24 @@ else()
   message(STATUS "Code signing: ${POMERIX_SIGN_PFX}${POMERIX_SIGN_CERT}, ${_timestamp}")
 endif()
 
+# What the signatures depend on, besides the password: a deliverable links
+# anew, and so is signed anew, when this file changes. Rewritten only when its
+# content differs.
+string(CONCAT _sign_settings "mode=${POMERIX_SIGN_MODE}\ntimestamp=${POMERIX_SIGN_TIMESTAMP_URL}\n"
+                             "name=${POMERIX_SIGN_PRODUCT_NAME}\nurl=${POMERIX_SIGN_PRODUCT_URL}\n")
+foreach(file IN ITEMS ${POMERIX_SIGN_PFX} ${POMERIX_SIGN_CERT} ${POMERIX_SIGN_KEY})
+  if(EXISTS "${file}")
+    file(SHA256 "${file}" _hash)
+    string(APPEND _sign_settings "${file}=${_hash}\n")
+  endif()
+endforeach()
+set(POMERIX_SIGN_SETTINGS_FILE "${CMAKE_BINARY_DIR}/codesign-settings.txt")
+file(CONFIGURE OUTPUT "${POMERIX_SIGN_SETTINGS_FILE}" CONTENT "${_sign_settings}")
+
 # Signs TARGET's file in place after each link (nothing when no certificate
 # is configured).
 function(pomerix_sign_after_build target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${POMERIX_SIGN_SETTINGS_FILE}")
   if(POMERIX_SIGN_MODE STREQUAL "")
     return()
   endif()
