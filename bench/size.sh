@@ -13,7 +13,8 @@ declare -A size
 for file in Sweepora.exe Pomerix.exe Coffrel.dll; do
   [ -f "$dist/$file" ] || { echo "size bench: missing $dist/$file (build first)" >&2; exit 1; }
   cp "$dist/$file" "$work/$file"
-  # The build strips already; stripping a copy again makes sure of it.
+  # The build strips already; stripping a copy again makes sure of it. It also
+  # drops the Authenticode signature (a few KiB), so the sizes are the code's.
   [ -n "$strip_tool" ] && "$strip_tool" --strip-all "$work/$file"
   size[$file]=$(stat -c %s "$work/$file")
 done

@@ -5,7 +5,8 @@ set(POMERIX_PRODUCT_VERSION "2.0.7.1651")
 set(POMERIX_PRODUCT_VERSION_COMMAS "2,0,7,1651")
 
 # Marks TARGET as a deliverable: output into the installation folder, a version
-# resource, dead code dropped and symbols stripped in the shipped binary. Its
+# resource, dead code dropped and symbols stripped in the shipped binary, signed
+# after its link when the build has a certificate (cmake/signing.cmake). Its
 # link optimises the C libraries' link-time data for size together (-flto after
 # the toolchain's -fno-lto; see deps/build.sh).
 #   pomerix_deliverable(TARGET FILE_NAME DESCRIPTION)
@@ -21,6 +22,19 @@ function(pomerix_deliverable target file_name description)
     ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
   target_link_options(${target} PRIVATE -flto -Os -Wl,--gc-sections -s)
+  pomerix_sign_after_build(${target})
+endfunction()
+
+# Runs the host's openssl with ARGN in DIR, at configure time: the build's test
+# PKIs are made with it. Any failure stops the configure.
+function(pomerix_openssl dir)
+  find_program(POMERIX_HOST_OPENSSL openssl REQUIRED)
+  execute_process(COMMAND "${POMERIX_HOST_OPENSSL}" ${ARGN}
+                  WORKING_DIRECTORY "${dir}"
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "openssl ${ARGN} failed: ${err}")
+  endif()
 endfunction()
 
 # Warnings every target of ours compiles with.

@@ -381,4 +381,20 @@ TEST_F(PomerixLaunchTest, ConcurrentLaunchersTakeTurnsOnTheLog) {
   EXPECT_EQ("abcdef", seen);
 }
 
+// The suite runs the launch cases once more in a 64-bit Windows prefix (CTest
+// label win64, POMERIX_WINEARCH=win64). There this 32-bit test and the launcher
+// must run under WOW64 and see the x86 Program Files folder as theirs, or that
+// run would test nothing the 32-bit prefix does not.
+TEST(PomerixLaunchPrefixTest, RunsUnderWow64InThe64BitPrefix) {
+  wchar_t arch[16] = {};
+  GetEnvironmentVariableW(L"POMERIX_WINEARCH", arch, 16);
+  if (std::wstring(arch) != L"win64") GTEST_SKIP() << "a 32-bit prefix";
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+  EXPECT_TRUE(wow64);
+  wchar_t program_files[MAX_PATH];
+  ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, program_files));
+  EXPECT_NE(nullptr, wcsstr(program_files, L" (x86)")) << Narrow(program_files);
+}
+
 }  // namespace

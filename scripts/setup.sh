@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the host packages the build and the tests need: the i686 MinGW-w64
-# toolchain, CMake, 32-bit Wine, Xvfb, xdotool, ImageMagick, the CJK font and the
-# source packages the dependency recipe cross-builds. Idempotent; no prompts.
+# toolchain, CMake, 32-bit Wine and the 64-bit Wine beside it (the tests' 64-bit
+# Windows prefix), osslsigncode for the signatures, Xvfb, xdotool, ImageMagick,
+# the CJK font and the source packages the dependency recipe cross-builds.
+# Idempotent; no prompts.
 set -euo pipefail
 
 SUDO=""
@@ -11,7 +13,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   mingw-w64-i686-dev cmake ninja-build make perl python3 pkg-config dpkg-dev
-  wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  wine wine32:i386 wine64 osslsigncode xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   googletest zip unzip openssl xauth
 )
 

@@ -14,9 +14,20 @@ install folder without a window, and checks what is left
                            the uninstall, the window is closed during it, and
                            the process still finishes the uninstall
 
+and, in a 64-bit Windows 10 prefix where the 32-bit programs run under WOW64,
+installed as a 32-bit installer does there (the x86 Program Files folder, the
+uninstall entry in the 32-bit registry view beside a key of the same name in
+the 64-bit view, which must stay):
+
+  win64_silent             `Sweepora.exe unstall silent deleteuserdata`, with
+                           no InstallPath in the settings: the uninstaller
+                           finds the x86 Program Files folder itself
+  win64_wizard_closed      wizard_closed there
+
 The report must arrive once, with the channel deciphered from the settings
-file's "Spreader". The receiver listens on the build's fixed port; when that
-port is taken (a demo receiver, another test) the case is skipped.
+file's "Spreader" and the system's name and width ("window-10_64_64" on 64-bit
+Windows 10). The receiver listens on the build's fixed port; when that port is
+taken (a demo receiver, another test) the case is skipped.
 
 Usage: uninstall_e2e_test.py --case NAME --build-info FILE
 """
@@ -32,8 +43,14 @@ import tempfile
 import time
 
 SKIPPED = 77
-INSTALL = "C:\\Program Files\\Pomerix"
 CHANNEL = "E2E-CH7"
+
+# The prefixes: where the 32-bit installer puts the product, and the system the
+# report names ("systemver": the release, its native width, the width again).
+PREFIXES = {
+    "win32": {"install": "C:\\Program Files\\Pomerix", "systemver": "window-7_32_32"},
+    "win64": {"install": "C:\\Program Files (x86)\\Pomerix", "systemver": "window-10_64_64"},
+}
 
 
 class Failure(Exception):
@@ -105,6 +122,18 @@ class Receiver:
         self.log.close()
 
 
+def prefix_of(case):
+    return "win64" if case.startswith("win64_") else "win32"
+
+
+def use_prefix(info, case):
+    """Points the test emulator, for this process and what it starts, at the
+    case's prefix: the suite's 32-bit one as given, or the 64-bit one."""
+    if prefix_of(case) == "win64":
+        os.environ["POMERIX_WINEARCH"] = "win64"
+        os.environ["POMERIX_WINEPREFIX"] = info["win64_prefix"]
+
+
 def run_windows(info, *args, timeout=180):
     """Runs a Windows program under Wine through the test emulator."""
     run = subprocess.run([info["emulator"]] + list(args), capture_output=True,
@@ -124,19 +153,24 @@ def encipher_channel(info, text):
 
 def uninstall(info, work, case):
     companion = case == "companion"
-    code, out = run_windows(info, info["tool"], "prepare", INSTALL, encipher_channel(info, CHANNEL),
-                            info["sweepora"], info["dummy"], *(["companion"] if companion else []))
+    win64 = prefix_of(case) == "win64"
+    install = PREFIXES[prefix_of(case)]["install"]
+    options = (["companion"] if companion else []) + (["win64"] if win64 else []) + (
+        ["no-install-path"] if case == "win64_silent" else [])
+    code, out = run_windows(info, info["tool"], "prepare", install, encipher_channel(info, CHANNEL),
+                            info["sweepora"], info["dummy"], *options)
     check(code == 0 and "prepared" in out, "prepare failed (%d): %s" % (code, out))
+    check_options = ["win64"] if win64 else []
 
-    sweepora = INSTALL + "\\Sweepora.exe"
+    sweepora = install + "\\Sweepora.exe"
     if case == "silent_keep_user_data":
         args, running, removed = ["unstall", "silent"], "Sweepora.exe", "0"
-    elif case == "silent_delete_user_data":
+    elif case in ("silent_delete_user_data", "win64_silent"):
         args, running, removed = ["unstall", "SILENT", "deleteuserdata"], "Sweepora.exe", "1"
     else:
         args, running, removed = ["silent", "deleteuserdata"], "Ambrisel.exe", "1"
     started = time.time()
-    if case == "wizard_closed":
+    if case in ("wizard_closed", "win64_wizard_closed"):
         args, running, removed = ["unstall"], "Sweepora.exe", "0"
         wizard = subprocess.Popen([info["emulator"], sweepora] + args,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -149,7 +183,8 @@ def uninstall(info, work, case):
             except subprocess.TimeoutExpired:
                 wizard.kill()
                 wizard.wait()
-        code, out = run_windows(info, info["tool"], "check", INSTALL, removed, running)
+        code, out = run_windows(info, info["tool"], "check", install, removed, running,
+                                *check_options)
         check(code == 0 and "checked" in out, "after the uninstall:\n%s" % out)
         return
     # Run through the tool, which reads the whole exit code: the running
@@ -169,7 +204,7 @@ def uninstall(info, work, case):
         # Eight one-second pauses: the run really went through its steps.
         check(time.time() - started >= 8, "the uninstall ended too soon")
 
-    code, out = run_windows(info, info["tool"], "check", INSTALL, removed, running)
+    code, out = run_windows(info, info["tool"], "check", install, removed, running, *check_options)
     check(code == 0 and "checked" in out, "after the uninstall:\n%s" % out)
 
 
@@ -192,6 +227,9 @@ def run_case(info, work, case):
               report.get("qid"))
         expected_exe = "Ambrisel.exe" if case == "companion" else "Sweepora.exe"
         check(report.get("exe") == expected_exe, "exe is %r" % report.get("exe"))
+        expected_system = PREFIXES[prefix_of(case)]["systemver"]
+        check(report.get("systemver") == expected_system, "systemver is %r, not %r" %
+              (report.get("systemver"), expected_system))
     finally:
         receiver.stop()
     return 0
@@ -201,11 +239,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--case", required=True,
                         choices=["silent_keep_user_data", "silent_delete_user_data", "companion",
-                                 "wizard_closed"])
+                                 "wizard_closed", "win64_silent", "win64_wizard_closed"])
     parser.add_argument("--build-info", required=True)
     args = parser.parse_args()
     with open(args.build_info) as f:
         info = json.load(f)
+    use_prefix(info, args.case)
     with tempfile.TemporaryDirectory(prefix="uninstall-e2e-") as work:
         try:
             if run_case(info, work, args.case) == SKIPPED:

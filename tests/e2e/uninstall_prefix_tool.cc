@@ -2,13 +2,19 @@
 // afterwards reports what an uninstall left of it. Driven by
 // uninstall_e2e_test.py; runs under Wine.
 //
-//   prepare INSTALL SPREADER SWEEPORA DUMMY [companion]
+//   prepare INSTALL SPREADER SWEEPORA DUMMY [companion] [win64] [no-install-path]
 //       the install folder INSTALL with "Pomerix.exe" (a copy of DUMMY, started
 //       and left running), a data file, and the uninstaller SWEEPORA copied in
 //       as "Sweepora.exe" (and as "Ambrisel.exe" with "companion"); the
 //       uninstall entry and the per-user key; the shortcuts and program-menu
-//       folders; the user settings file with InstallPath and SPREADER; user
-//       data. The previous uninstall log is removed.
+//       folders; the user settings file with InstallPath (left out with
+//       "no-install-path") and SPREADER; user data. The previous uninstall log
+//       is removed.
+//       "win64": the prefix is 64-bit Windows and this 32-bit tool installs as
+//       a 32-bit installer does there: INSTALL must be in the Program Files
+//       folder it sees, the x86 one, and the uninstall entry lands in the
+//       32-bit registry view; a key of the same name in the 64-bit view, as a
+//       64-bit product of the same name would have, is made beside it.
 //   wait-gone NAME MILLISECONDS
 //       waits until no process NAME runs; exit code 1 when one still does.
 //   drive-wizard
@@ -23,10 +29,11 @@
 //   set-local-appdata PATH
 //       points the user's "Local AppData" shell folder at PATH (in the user's
 //       own registry, where any program of the user can).
-//   check INSTALL USERDATA RUNNING
+//   check INSTALL USERDATA RUNNING [win64]
 //       prints one "FAIL: ..." line per difference from what the uninstall
 //       must leave (USERDATA 1: user data removed, 0: kept; RUNNING: the file
-//       name of the uninstaller that ran from INSTALL), then "checked"; exit
+//       name of the uninstaller that ran from INSTALL; "win64": the 64-bit
+//       view's key stays, and is removed by this check), then "checked"; exit
 //       code 1 when something differed.
 #include <windows.h>
 
@@ -106,24 +113,48 @@ std::vector<std::wstring> PendingSincePrepare() {
                                    pending.end());
 }
 
-bool CreateKey(HKEY root, const wchar_t* path) {
+// The display name of the 64-bit view's twin of the uninstall entry.
+const wchar_t kTwinDisplayName[] = L"Velarind (64-bit)";
+
+// |view|: 0 for the caller's own view, or KEY_WOW64_64KEY.
+bool CreateKey(HKEY root, const wchar_t* path, const std::wstring& display_name,
+               REGSAM view = 0) {
   HKEY key = nullptr;
-  if (::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+  if (::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     return false;
-  const wchar_t value[] = L"Velarind";
-  ::RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   sizeof(value));
+  ::RegSetValueExW(key, L"DisplayName", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(display_name.c_str()),
+                   static_cast<DWORD>((display_name.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(key);
   return true;
 }
 
-bool KeyExists(HKEY root, const wchar_t* path) {
+bool KeyExists(HKEY root, const wchar_t* path, REGSAM view = 0) {
   HKEY key = nullptr;
-  if (::RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (::RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
     return false;
   ::RegCloseKey(key);
   return true;
+}
+
+// The key's DisplayName, empty when there is none.
+std::wstring DisplayName(HKEY root, const wchar_t* path, REGSAM view = 0) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+    return std::wstring();
+  wchar_t value[128] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  DWORD type = 0;
+  const LONG result = ::RegQueryValueExW(key, L"DisplayName", nullptr, &type,
+                                         reinterpret_cast<BYTE*>(value), &size);
+  ::RegCloseKey(key);
+  return result == ERROR_SUCCESS && type == REG_SZ ? std::wstring(value) : std::wstring();
+}
+
+bool RunsUnderWow64() {
+  BOOL wow64 = FALSE;
+  return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }
 
 int Fail(const char* what) {
@@ -131,13 +162,27 @@ int Fail(const char* what) {
   return 1;
 }
 
+struct PrepareOptions {
+  bool companion = false;
+  bool win64 = false;
+  bool install_path_in_settings = true;
+};
+
 int Prepare(const std::wstring& install, const std::wstring& spreader,
-            const std::wstring& sweepora, const std::wstring& dummy, bool companion) {
+            const std::wstring& sweepora, const std::wstring& dummy,
+            const PrepareOptions& options) {
+  // A 64-bit case in a 32-bit prefix would pass without testing anything.
+  if (options.win64 && !RunsUnderWow64())
+    return Fail("the prefix is not 64-bit Windows: this 32-bit tool does not run under WOW64");
+  if (options.win64 && install != ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Pomerix")
+    return Fail("the install folder is not in the Program Files folder a 32-bit installer sees");
+  if (options.win64 && install.find(L" (x86)\\") == std::wstring::npos)
+    return Fail("a 32-bit installer's Program Files folder is not the x86 one");
   if (!MakeFolders(install + L"\\bin"))
     return Fail("install folder");
   if (!::CopyFileW(dummy.c_str(), (install + L"\\Pomerix.exe").c_str(), FALSE) ||
       !::CopyFileW(sweepora.c_str(), (install + L"\\Sweepora.exe").c_str(), FALSE) ||
-      (companion &&
+      (options.companion &&
        !::CopyFileW(sweepora.c_str(), (install + L"\\Ambrisel.exe").c_str(), FALSE)) ||
       !WriteTestFile(install + L"\\bin\\Framework.dll", "library"))
     return Fail("install files");
@@ -148,8 +193,16 @@ int Prepare(const std::wstring& install, const std::wstring& spreader,
   if (FindProcessIdByName(L"Pomerix.exe") == 0)
     return Fail("Pomerix.exe is not running");
 
-  if (!CreateKey(HKEY_LOCAL_MACHINE, kMachineKey) || !CreateKey(HKEY_CURRENT_USER, kUserKey))
+  if (!CreateKey(HKEY_LOCAL_MACHINE, kMachineKey, L"Velarind") ||
+      !CreateKey(HKEY_CURRENT_USER, kUserKey, L"Velarind"))
     return Fail("registry keys");
+  if (options.win64) {
+    if (!CreateKey(HKEY_LOCAL_MACHINE, kMachineKey, kTwinDisplayName, KEY_WOW64_64KEY))
+      return Fail("the 64-bit view's key");
+    // Two keys, not one seen twice: the registry views are really apart.
+    if (DisplayName(HKEY_LOCAL_MACHINE, kMachineKey) != L"Velarind")
+      return Fail("the 64-bit view's key replaced the 32-bit uninstall entry");
+  }
   for (const std::wstring& shortcut : ShortcutPaths()) {
     std::wstring folder = shortcut.substr(0, shortcut.find_last_of(L'\\'));
     if (!MakeFolders(folder) || !WriteTestFile(shortcut, "shortcut"))
@@ -160,8 +213,9 @@ int Prepare(const std::wstring& install, const std::wstring& spreader,
   const std::wstring settings = user_data + L"\\PomerixUser.ini";
   if (!MakeFolders(user_data + L"\\Backups") ||
       !WriteTestFile(user_data + L"\\Backups\\Manifest.db", "backup") ||
-      !::WritePrivateProfileStringW(L"Globals", L"InstallPath", install.c_str(),
-                                    settings.c_str()) ||
+      (options.install_path_in_settings &&
+       !::WritePrivateProfileStringW(L"Globals", L"InstallPath", install.c_str(),
+                                     settings.c_str())) ||
       !::WritePrivateProfileStringW(L"Globals", L"Spreader", spreader.c_str(), settings.c_str()))
     return Fail("user data and settings");
   ::DeleteFileW(DefaultUninstallLogPath().c_str());
@@ -256,7 +310,8 @@ std::string ReadLog() {
   return text;
 }
 
-int Check(const std::wstring& install, bool user_data_removed, const std::wstring& running) {
+int Check(const std::wstring& install, bool user_data_removed, const std::wstring& running,
+          bool win64) {
   int failures = 0;
   if (FindProcessIdByName(L"Pomerix.exe") != 0)
     failures += Fail("Pomerix.exe still runs");
@@ -283,6 +338,12 @@ int Check(const std::wstring& install, bool user_data_removed, const std::wstrin
 
   if (KeyExists(HKEY_LOCAL_MACHINE, kMachineKey))
     failures += Fail("uninstall entry left");
+  if (win64) {
+    // The 32-bit uninstaller's registry calls reach the 32-bit view only.
+    if (DisplayName(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY) != kTwinDisplayName)
+      failures += Fail("the 64-bit view's key of the same name was removed");
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY, 0);
+  }
   if (KeyExists(HKEY_CURRENT_USER, kUserKey))
     failures += Fail("per-user key left");
   for (const std::wstring& shortcut : ShortcutPaths()) {
@@ -359,8 +420,15 @@ int SetLocalAppData(const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> args(argv + 1, argv + argc);
-  if (args.size() >= 5 && args[0] == L"prepare")
-    return Prepare(args[1], args[2], args[3], args[4], args.size() > 5 && args[5] == L"companion");
+  if (args.size() >= 5 && args[0] == L"prepare") {
+    PrepareOptions options;
+    for (size_t i = 5; i < args.size(); ++i) {
+      options.companion |= args[i] == L"companion";
+      options.win64 |= args[i] == L"win64";
+      options.install_path_in_settings &= args[i] != L"no-install-path";
+    }
+    return Prepare(args[1], args[2], args[3], args[4], options);
+  }
   if (args.size() == 3 && args[0] == L"wait-gone")
     return WaitGone(args[1], static_cast<DWORD>(_wtoi(args[2].c_str())));
   if (args.size() == 1 && args[0] == L"drive-wizard")
@@ -371,8 +439,8 @@ int wmain(int argc, wchar_t** argv) {
     return SetInstallPath(args[1]);
   if (args.size() == 2 && args[0] == L"set-local-appdata")
     return SetLocalAppData(args[1]);
-  if (args.size() == 4 && args[0] == L"check")
-    return Check(args[1], args[2] == L"1", args[3]);
+  if ((args.size() == 4 || args.size() == 5) && args[0] == L"check")
+    return Check(args[1], args[2] == L"1", args[3], args.size() == 5 && args[4] == L"win64");
   fprintf(stderr, "usage: prepare|wait-gone|check ...\n");
   return 2;
 }

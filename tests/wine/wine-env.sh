@@ -1,11 +1,15 @@
-# Sourced by the scripts: a throwaway 32-bit Wine prefix and an X display for the
+# Sourced by the scripts: a throwaway Wine prefix and an X display for the
 # tests, never the user's own ~/.wine.
 #
 #   POMERIX_WINEPREFIX  the prefix (default: build/wine-prefix in the checkout)
+#   POMERIX_WINEARCH    win32 (default): a 32-bit Windows 7 prefix; win64: a
+#                       64-bit Windows 10 prefix, where the 32-bit programs run
+#                       under WOW64 as on most users' machines (needs Debian's
+#                       wine64 beside wine32)
 #   DISPLAY             used when set; otherwise an Xvfb of our own is started
 
 POMERIX_ROOT="${POMERIX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-export WINEARCH=win32
+export WINEARCH="${POMERIX_WINEARCH:-win32}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko install dialogs in a fresh prefix, and no desktop
 # integration: Wine's menu builder would mirror every shortcut the product
@@ -23,10 +27,18 @@ pomerix_ensure_prefix() {
     flock 9
     [ -f "$WINEPREFIX/.pomerix-ready" ] && exit 0
     rm -rf "$WINEPREFIX"
-    echo "wine: making a 32-bit test prefix in $WINEPREFIX" >&2
     # fd 9 (the lock) is closed for everything Wine starts: a wineserver or
     # service process that inherited it would hold the lock for its lifetime.
-    wineboot -i >/dev/null 2>&1 9>&-
+    if [ "$WINEARCH" = win64 ]; then
+      echo "wine: making a 64-bit Windows 10 test prefix in $WINEPREFIX" >&2
+      # Only the 64-bit loader makes a 64-bit prefix; Debian's "wine" runs the
+      # 32-bit one, which then runs our 32-bit programs in it under WOW64.
+      "$(command -v wine64 || echo /usr/lib/wine/wine64)" wineboot -i >/dev/null 2>&1 9>&-
+      wine winecfg -v win10 >/dev/null 2>&1 9>&-
+    else
+      echo "wine: making a 32-bit test prefix in $WINEPREFIX" >&2
+      wineboot -i >/dev/null 2>&1 9>&-
+    fi
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' \
       /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 9>&-
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' \

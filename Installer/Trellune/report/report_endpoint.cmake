@@ -8,8 +8,9 @@
 #                             instead, trusted through a test CA made in the build
 #                             directory (the default preset turns this on)
 #
-# Production build: give the real URL (and the CA file if its certificate is not
-# from a public CA), or turn SWEEPORA_LOCAL_RECEIVER off to use the default host.
+# Production build: the release preset (POMERIX_RELEASE) uses the default host
+# and the Windows root store; give the real URL (and the CA file if its
+# certificate is not from a public CA) to report elsewhere.
 
 set(SWEEPORA_DEFAULT_REPORT_URL "https://tj.pomerix.com/Tj/unins_detail")
 set(SWEEPORA_REPORT_URL "${SWEEPORA_DEFAULT_REPORT_URL}" CACHE STRING
@@ -24,19 +25,22 @@ if(NOT SWEEPORA_REPORT_URL MATCHES "^https://[^/]+/Tj/unins_detail$")
   message(FATAL_ERROR "SWEEPORA_REPORT_URL='${SWEEPORA_REPORT_URL}' must be https://HOST[:PORT]/Tj/unins_detail")
 endif()
 
+if(POMERIX_RELEASE)
+  if(SWEEPORA_LOCAL_RECEIVER)
+    message(FATAL_ERROR "A release build never reports to the local test receiver")
+  endif()
+  if(SWEEPORA_REPORT_URL MATCHES "^https://(127\\.|localhost|\\[::1\\])")
+    message(FATAL_ERROR "A release build never reports to a loopback address")
+  endif()
+endif()
+
 # The test PKI of the statistics receiver: a CA, a server certificate for
 # localhost and 127.0.0.1 signed by it, and one for another host name (a
 # server whose certificate does not name it must receive nothing). Made once
-# per build directory with the host's openssl.
-find_program(SWEEPORA_HOST_OPENSSL openssl REQUIRED)
+# per build directory with the host's openssl; a release build has none.
 set(SWEEPORA_TEST_PKI_DIR "${CMAKE_BINARY_DIR}/report-test-pki")
 function(_sweepora_openssl)
-  execute_process(COMMAND "${SWEEPORA_HOST_OPENSSL}" ${ARGN}
-                  WORKING_DIRECTORY "${SWEEPORA_TEST_PKI_DIR}"
-                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "openssl ${ARGN} failed: ${err}")
-  endif()
+  pomerix_openssl("${SWEEPORA_TEST_PKI_DIR}" ${ARGN})
 endfunction()
 function(_sweepora_server_cert name san)
   file(WRITE "${SWEEPORA_TEST_PKI_DIR}/${name}.ext"
@@ -47,7 +51,7 @@ function(_sweepora_server_cert name san)
   _sweepora_openssl(x509 -req -in ${name}.csr -CA ca.pem -CAkey ca.key -set_serial ${ARGV2}
                     -days 3650 -sha256 -extfile ${name}.ext -out ${name}.pem)
 endfunction()
-if(NOT EXISTS "${SWEEPORA_TEST_PKI_DIR}/.complete")
+if(NOT POMERIX_RELEASE AND NOT EXISTS "${SWEEPORA_TEST_PKI_DIR}/.complete")
   file(REMOVE_RECURSE "${SWEEPORA_TEST_PKI_DIR}")
   file(MAKE_DIRECTORY "${SWEEPORA_TEST_PKI_DIR}")
   _sweepora_openssl(req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 3650
