@@ -48,13 +48,27 @@ void CControlUI::SetVisible(bool visible) {
   if (visible_ == visible) return;
   bool was = IsVisible();
   visible_ = visible;
+  if (!visible) DropFocusFromSubtree();
   if (was != IsVisible()) NeedUpdate();
 }
 
 void CControlUI::SetInternVisible(bool visible) {
   if (intern_visible_ == visible) return;
   intern_visible_ = visible;
+  if (!visible) DropFocusFromSubtree();
   NeedUpdate();
+}
+
+void CControlUI::DropFocusFromSubtree() {
+  if (manager_ == nullptr) return;
+  // A control keeps its own visibility while an ancestor hides it, so the
+  // focus is looked for from the focused control upwards.
+  for (CControlUI* at = manager_->GetFocus(); at != nullptr; at = at->GetParent()) {
+    if (at == this) {
+      manager_->SetFocus(nullptr);
+      return;
+    }
+  }
 }
 
 void CControlUI::SetEnabled(bool enabled) {
