@@ -41,6 +41,7 @@ int RunSweepora(HINSTANCE instance) {
 
   CommandLineSwitches switches;
   switches.Parse();
+  int exit_code = 0;
   bool run_here = true;
   if (!switches.Has(kWizardSwitch)) {
     const std::wstring companion = GetModuleFolder() + L"\\" + kCompanionName;
@@ -56,7 +57,7 @@ int RunSweepora(HINSTANCE instance) {
     // "silent" asks for no window wherever the uninstall runs, here or in
     // the companion.
     if (IsUnattendedRequest(switches))
-      RunUnattendedUninstall(switches.Has(kDeleteUserDataSwitch));
+      exit_code = RunUnattendedUninstall(switches.Has(kDeleteUserDataSwitch));
     else
       RunUninstallWizard(instance);
   }
@@ -67,7 +68,7 @@ int RunSweepora(HINSTANCE instance) {
 
   CoUninitialize();
   switches.Clear();
-  return 0;
+  return exit_code;
 }
 
 }  // namespace

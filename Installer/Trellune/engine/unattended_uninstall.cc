@@ -27,20 +27,28 @@ std::wstring CompanionArguments(const CommandLineSwitches& switches) {
   return arguments;
 }
 
-void RunUnattendedUninstall(bool delete_user_data) {
+int RunUnattendedUninstall(bool delete_user_data) {
   const std::shared_ptr<CSweeporaApp>& app = GetSweeporaApp();
-  // The reports travel the same way as for the wizard, so the run is the
-  // same; only nobody shows them.
-  CreateDispatchWindow();
   app->LoadDefaults();
   app->LoadIdentity();
   SettingsStore::Instance().SetInt(kSettingDeleteUserDat, delete_user_data ? 1 : 0);
+  return RunScriptWithoutWindow(app->script().get());
+}
+
+int RunScriptWithoutWindow(CTidovanScript* script) {
+  // The reports travel the same way as for the wizard, so the run is the
+  // same; only nobody shows them.
+  CreateDispatchWindow();
+  // Without the window no report reaches this thread, the finish included:
+  // the loop below would wait for ever, and a deployment with it.
+  if (!GetDispatchWindow())
+    return kUnattendedFailureExitCode;
 
   // The finish ends the loop; so does the "not started" state, after which no
   // finish comes.
   FinishCallback end_loop = [] { ::PostQuitMessage(0); };
   StateCallback not_started = [](const eState&) { ::PostQuitMessage(0); };
-  if (GetSweeporaComposer()->Start(app->script().get(), nullptr, not_started, end_loop) == 0) {
+  if (GetSweeporaComposer()->Start(script, nullptr, not_started, end_loop) == 0) {
     MSG message = {};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
       ::TranslateMessage(&message);
@@ -49,4 +57,5 @@ void RunUnattendedUninstall(bool delete_user_data) {
   }
   PumpUiTasks();
   DestroyDispatchWindow();
+  return 0;
 }
