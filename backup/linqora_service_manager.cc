@@ -21,9 +21,12 @@ Result Guarded(Result on_failure, Body body) {
 
 // The one line the library writes per finished backup, flushed at once so a
 // parent process reading the pipe sees it while the application runs on.
+// The line goes out in one call, so that another thread's output, which the
+// runtime may put between two calls, cannot split it.
 void WriteBackupFinishLine(bool complete) {
-  std::fputs("device backup finish,check file : ", stdout);
-  std::fputs(complete ? "1\n" : "0\n", stdout);
+  std::fputs(complete ? "device backup finish,check file : 1\n"
+                      : "device backup finish,check file : 0\n",
+             stdout);
   std::fflush(stdout);
 }
 
@@ -91,6 +94,9 @@ bool LinqoraServiceManager::Operation0() {
 
 bool LinqoraServiceManager::StartListening(DeviceListener* listener) {
   listener_.store(listener);
+  // Without a device-access library no event can ever come.
+  if (!device_access_)
+    return false;
   // The flag is exchanged before registering so that two first calls racing
   // on different threads still register the delegate only once.
   const bool was_listening = listening_.exchange(true);
@@ -131,11 +137,13 @@ int LinqoraServiceManager::StartBackup(DeviceRecord* record,
     CLinqoraDevice* device;
     std::string device_id;
     std::string argument;
+    uint64_t generation;
     {
       std::lock_guard<std::mutex> hold(records_lock_);
       device = record->device;
       device_id = record->device_id;
       argument = record->backup_argument;
+      generation = GenerationOf(record);
     }
     if (!device)
       return -1;
@@ -159,7 +167,7 @@ int LinqoraServiceManager::StartBackup(DeviceRecord* record,
     WriteBackupFinishLine(complete);
     if (!complete)
       return -1;
-    StoreBackupPath(record, device_id, backup_path);
+    StoreBackupPath(device_id, generation, backup_path);
     return 0;
   });
 }
@@ -194,7 +202,7 @@ DeviceRecord* LinqoraServiceManager::GetDeviceRecord(CLinqoraDevice* device) {
       std::lock_guard<std::mutex> hold(records_lock_);
       auto found = records_.find(device_id);
       if (found != records_.end())
-        return &found->second;
+        return &found->second.record;
     }
     // A new record starts with the identifier, text 2 and the flag; the rest
     // waits for the device's arrival. The device is asked outside the lock, so
@@ -203,8 +211,9 @@ DeviceRecord* LinqoraServiceManager::GetDeviceRecord(CLinqoraDevice* device) {
     const bool flag22 = device->GetFlag22();
     std::lock_guard<std::mutex> hold(records_lock_);
     auto made = records_.try_emplace(device_id);
-    DeviceRecord& record = made.first->second;
+    DeviceRecord& record = made.first->second.record;
     if (made.second) {
+      made.first->second.generation = ++last_generation_;
       record.device_id = device_id;
       record.text2 = std::move(text2);
       record.flag22 = flag22 ? 1 : 0;
@@ -225,7 +234,10 @@ size_t LinqoraServiceManager::RecordCount() {
 void LinqoraServiceManager::RefreshRecord(CLinqoraDevice* device) {
   DeviceValues values = ReadDeviceValues(device);
   std::lock_guard<std::mutex> hold(records_lock_);
-  DeviceRecord& record = records_[values.device_id];
+  HeldRecord& held = records_[values.device_id];
+  if (held.generation == 0)
+    held.generation = ++last_generation_;
+  DeviceRecord& record = held.record;
   record.device = device;
   record.device_id = std::move(values.device_id);
   record.text2 = std::move(values.text2);
@@ -268,11 +280,16 @@ void LinqoraServiceManager::HandleDeviceLeft(CLinqoraDevice* device) {
   }
 }
 
-void LinqoraServiceManager::StoreBackupPath(DeviceRecord* record,
-                                            const std::string& device_id,
+uint64_t LinqoraServiceManager::GenerationOf(const DeviceRecord* record) const {
+  auto found = records_.find(record->device_id);
+  return found != records_.end() && &found->second.record == record ? found->second.generation
+                                                                     : 0;
+}
+
+void LinqoraServiceManager::StoreBackupPath(const std::string& device_id, uint64_t generation,
                                             const std::string& backup_path) {
   std::lock_guard<std::mutex> hold(records_lock_);
   auto found = records_.find(device_id);
-  if (found != records_.end() && &found->second == record)
-    record->backup_path = backup_path;
+  if (generation != 0 && found != records_.end() && found->second.generation == generation)
+    found->second.record.backup_path = backup_path;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,10 +63,22 @@ class LinqoraServiceManager : public iMobileDeviceManager {
   void RefreshRecord(CLinqoraDevice* device);
   void HandleDeviceArrived(CLinqoraDevice* device);
   void HandleDeviceLeft(CLinqoraDevice* device);
-  // Stores |backup_path| into |record| if it is still the record held under
-  // |device_id|: the device may have left, and its record been deleted, while
-  // the backup ran.
-  void StoreBackupPath(DeviceRecord* record, const std::string& device_id,
+  // A record with the number of the visit it was made for. Numbers start at
+  // 1 and never repeat, while a new record may well take the memory of one
+  // deleted before it.
+  struct HeldRecord {
+    DeviceRecord record;
+    uint64_t generation = 0;
+  };
+
+  // The number of |record| if it is the one held under its identifier, else
+  // 0. Called with records_lock_ held.
+  uint64_t GenerationOf(const DeviceRecord* record) const;
+
+  // Stores |backup_path| into the record held under |device_id| if it is
+  // still the one numbered |generation|: the device may have left, and come
+  // back with a new record, while the backup ran.
+  void StoreBackupPath(const std::string& device_id, uint64_t generation,
                        const std::string& backup_path);
 
   CLinqoraManager* const device_access_;
@@ -75,7 +88,8 @@ class LinqoraServiceManager : public iMobileDeviceManager {
   // device values. It is never held while calling out to the listener or into
   // a device's backup, cancel or flag calls.
   std::mutex records_lock_;
-  std::map<std::string, DeviceRecord> records_;
+  std::map<std::string, HeldRecord> records_;
+  uint64_t last_generation_ = 0;  // guarded by records_lock_
   std::atomic<bool> listening_{false};
   std::atomic<bool> backup_running_{false};
   std::unique_ptr<DeviceEventDelegate> event_delegate_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backup/test/fake_linqora.h"
 #include "backup/test/test_support.h"
@@ -16,6 +17,7 @@ using coffrel_test::FakeDevice;
 using coffrel_test::FakeLinqoraManager;
 using coffrel_test::RecordingListener;
 using coffrel_test::StdoutCapture;
+using coffrel_test::StdoutWriteCapture;
 using coffrel_test::TempFolder;
 using coffrel_test::WriteTextFile;
 
@@ -126,6 +128,58 @@ TEST_F(LinqoraServiceManagerTest, ArrivingAgainGivesAFreshRecord) {
   ASSERT_EQ(2u, listener_.connected.size());
   EXPECT_EQ("", listener_.connected[1]->backup_path);
   EXPECT_EQ(&device_, static_cast<FakeDevice*>(listener_.connected[1]->device));
+}
+
+// A second arrival without a departure refreshes the record in place: what the
+// caller put there and the last backup stay, the device's values and pointer
+// are the new ones.
+TEST_F(LinqoraServiceManagerTest, ArrivalWithoutDepartureRefreshesTheRecord) {
+  DeviceRecord* record = Attach(&device_);
+  ASSERT_NE(nullptr, record);
+  record->backup_argument = "caller's argument";
+  record->backup_path = "C:/backups/DEVICE-1";
+  FakeDevice again("DEVICE-1");
+  again.text2 = "Renamed Phone";
+  again.text4 = "17.5";
+  again.number7 = 42;
+  again.flag22 = true;
+  access_.Arrive(&again);
+
+  ASSERT_EQ(2u, listener_.connected.size());
+  EXPECT_EQ(record, listener_.connected[1]);
+  EXPECT_EQ(1u, manager_->RecordCount());
+  EXPECT_EQ(&again, static_cast<FakeDevice*>(record->device));
+  EXPECT_EQ("Renamed Phone", record->text2);
+  EXPECT_EQ("17.5", record->text4);
+  EXPECT_EQ(42, record->number7);
+  EXPECT_EQ(1, record->flag22);
+  EXPECT_EQ("caller's argument", record->backup_argument);
+  EXPECT_EQ("C:/backups/DEVICE-1", record->backup_path);
+}
+
+// The result line reaches standard output in one write: another thread's
+// output can come before or after it, never inside it.
+TEST_F(LinqoraServiceManagerTest, FinishLineIsWrittenInOnePiece) {
+  TempFolder folder;
+  device_.on_backup = [&](const std::string& target, const std::string&) {
+    coffrel_test::MakeFolder(target + "/DEVICE-1");
+    return 0;
+  };
+  DeviceRecord* record = Attach(&device_);
+  ASSERT_NE(nullptr, record);
+  StdoutWriteCapture writes;
+  EXPECT_EQ(-1, manager_->StartBackup(record, folder.path().c_str()));
+  EXPECT_EQ(std::vector<std::string>{std::string(kFinishLine) + "0\n"}, writes.Take());
+}
+
+// Without a device-access library there is nothing to listen to: the call
+// says listening has not started, and the manager stays usable.
+TEST(LinqoraServiceManagerWithoutAccessTest, StartListeningAnswersFalse) {
+  RecordingListener listener;
+  LinqoraServiceManager manager(nullptr);
+  EXPECT_FALSE(manager.StartListening(&listener));
+  EXPECT_FALSE(manager.StartListening(&listener));
+  EXPECT_EQ(0u, manager.RecordCount());
 }
 
 TEST_F(LinqoraServiceManagerTest, SecondStartListeningSwitchesListenerOnly) {
@@ -294,6 +348,27 @@ TEST_F(LinqoraServiceManagerTest, CancelAfterAFinishedBackupStillAsksTheDevice) 
   EXPECT_EQ(1, device_.cancel_calls.load());
 }
 
+// One running mark serves the whole manager: a backup started on one device
+// lets a cancel through for another, which asks that other device and clears
+// the mark for both.
+TEST_F(LinqoraServiceManagerTest, RunningMarkIsSharedByAllDevices) {
+  FakeDevice other("DEVICE-2");
+  other.cancel_result = 5;
+  DeviceRecord* first = Attach(&device_);
+  access_.Arrive(&other);
+  ASSERT_EQ(2u, listener_.connected.size());
+  DeviceRecord* second = listener_.connected[1];
+  EXPECT_EQ(-1, manager_->CancelBackup(second));
+
+  device_.backup_result = 3;  // fails, and leaves the mark set
+  TempFolder folder;
+  EXPECT_EQ(-1, manager_->StartBackup(first, folder.path().c_str()));
+  EXPECT_EQ(5, manager_->CancelBackup(second));
+  EXPECT_EQ(1, other.cancel_calls.load());
+  EXPECT_EQ(-1, manager_->CancelBackup(first));
+  EXPECT_EQ(0, device_.cancel_calls.load());
+}
+
 TEST_F(LinqoraServiceManagerTest, CancelFromAnotherThreadEndsABlockedBackup) {
   device_.BlockUntilCancelled(5);
   DeviceRecord* record = Attach(&device_);
@@ -310,28 +385,34 @@ TEST_F(LinqoraServiceManagerTest, CancelFromAnotherThreadEndsABlockedBackup) {
   EXPECT_EQ("", record->backup_path);
 }
 
-TEST_F(LinqoraServiceManagerTest, DeviceLeavingDuringBackupLeavesOtherRecordsAlone) {
-  // The device reports success although it left while backing up, and another
-  // device arrived meanwhile (its record may well reuse the freed memory): the
-  // finished backup must not be written into any record.
-  TempFolder folder;
+// The device reports success although it left while backing up, and a device
+// arrived meanwhile: another one, or the same one again. The new record may
+// well take the freed one's memory; the finished backup must not be written
+// into it, nor into any record.
+TEST_F(LinqoraServiceManagerTest, DeviceLeavingDuringBackupLeavesNewRecordsAlone) {
   FakeDevice other("DEVICE-2");
-  DeviceRecord* record = Attach(&device_);
-  ASSERT_NE(nullptr, record);
-  device_.on_backup = [&](const std::string& target, const std::string&) {
-    const std::string path = target + "/DEVICE-1";
-    coffrel_test::MakeFolder(path);
-    for (const char* name : {"Manifest.db", "Info.plist", "Manifest.plist", "Status.plist"})
-      WriteTextFile(path + "/" + name, "x");
-    access_.Leave(&device_);
-    access_.Arrive(&other);
-    return 0;
-  };
-  StdoutCapture output;
-  EXPECT_EQ(0, manager_->StartBackup(record, folder.path().c_str()));
-  EXPECT_EQ(std::string(kFinishLine) + "1\n", output.Take());
-  ASSERT_EQ(1u, manager_->RecordCount());
-  EXPECT_EQ("", manager_->GetDeviceRecord(&other)->backup_path);
+  for (FakeDevice* arriving : {&other, &device_}) {
+    SCOPED_TRACE(arriving->identifier);
+    TempFolder folder;
+    DeviceRecord* record = Attach(&device_);
+    ASSERT_NE(nullptr, record);
+    device_.on_backup = [&](const std::string& target, const std::string&) {
+      const std::string path = target + "/DEVICE-1";
+      coffrel_test::MakeFolder(path);
+      for (const char* name : {"Manifest.db", "Info.plist", "Manifest.plist", "Status.plist"})
+        WriteTextFile(path + "/" + name, "x");
+      access_.Leave(&device_);
+      access_.Arrive(arriving);
+      return 0;
+    };
+    StdoutCapture output;
+    EXPECT_EQ(0, manager_->StartBackup(record, folder.path().c_str()));
+    EXPECT_EQ(std::string(kFinishLine) + "1\n", output.Take());
+    ASSERT_EQ(1u, manager_->RecordCount());
+    EXPECT_EQ("", listener_.connected.back()->backup_path);
+    EXPECT_EQ("", manager_->GetDeviceRecord(arriving)->backup_path);
+    access_.Leave(arriving);
+  }
 }
 
 }  // namespace

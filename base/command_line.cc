@@ -1,10 +1,12 @@
 #include "base/command_line.h"
 
 #include <windows.h>
-#include <shellapi.h>
+
+#include <algorithm>
 
 #include "base/strings/string_util.h"
 #include "base/strings/utf_string_conversions.h"
+#include "base/win/shell32_functions.h"
 
 namespace base {
 
@@ -13,6 +15,8 @@ namespace {
 constexpr std::wstring_view kSwitchPrefixes[] = {L"--", L"-", L"/"};
 constexpr std::wstring_view kSwitchTerminator = L"--";
 constexpr wchar_t kValueSeparator = L'=';
+// What separates the arguments of a command line.
+constexpr std::wstring_view kArgumentBlanks = L" \t";
 
 // Length of the switch prefix of `arg`, or 0 when `arg` is not a switch. Only
 // the first prefix that matches is considered.
@@ -64,13 +68,48 @@ void ProcessCommandLine::AppendSwitch(std::wstring_view prefix, const std::strin
 ProcessCommandLine ProcessCommandLine::FromString(std::wstring_view command_line) {
   std::wstring trimmed = TrimWhitespace(command_line);
   if (trimmed.empty()) return ProcessCommandLine();
+  std::vector<std::wstring> argv;
+  if (SplitWithoutQuotes(trimmed, &argv)) return ProcessCommandLine(argv);
+  win::CommandLineToArgvWFunction split = win::ShellCommandLineToArgvW();
   int count = 0;
-  wchar_t** args = CommandLineToArgvW(trimmed.c_str(), &count);
+  wchar_t** args = split ? split(trimmed.c_str(), &count) : nullptr;
   // A failed split leaves the command line empty, as for an empty text.
   if (!args) return ProcessCommandLine();
-  std::vector<std::wstring> argv(args, args + count);
+  argv.assign(args, args + count);
   LocalFree(args);
   return ProcessCommandLine(argv);
+}
+
+bool ProcessCommandLine::SplitWithoutQuotes(std::wstring_view text,
+                                            std::vector<std::wstring>* argv) {
+  // The program: up to the closing quote when it is quoted, else up to the
+  // first blank. The arguments start right after it.
+  size_t end;
+  size_t rest;
+  if (!text.empty() && text[0] == L'"') {
+    end = text.find(L'"', 1);
+    rest = end == std::wstring_view::npos ? text.size() : end + 1;
+    if (end == std::wstring_view::npos) end = text.size();
+    argv->assign(1, std::wstring(text.substr(1, end - 1)));
+  } else {
+    end = std::min(text.find_first_of(kArgumentBlanks), text.size());
+    rest = end;
+    argv->assign(1, std::wstring(text.substr(0, end)));
+    if (argv->front().find(L'"') != std::wstring::npos) return false;
+  }
+  // Quotes anywhere else, with the backslashes before them, follow rules of
+  // their own: those are left to the system.
+  std::wstring_view arguments = text.substr(rest);
+  if (arguments.find(L'"') != std::wstring_view::npos) return false;
+  // Without them, blanks and tabs separate the arguments and every other
+  // character is taken as it is.
+  size_t at = 0;
+  while ((at = arguments.find_first_not_of(kArgumentBlanks, at)) != std::wstring_view::npos) {
+    size_t stop = std::min(arguments.find_first_of(kArgumentBlanks, at), arguments.size());
+    argv->emplace_back(arguments.substr(at, stop - at));
+    at = stop;
+  }
+  return true;
 }
 
 bool ProcessCommandLine::InitFromProcess() {

@@ -1,6 +1,7 @@
 #include "base/command_line.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,40 @@ TEST(CommandLineTest, ParsesSwitchesAndArguments) {
     EXPECT_EQ(L"p.exe", line.program()) << c.command_line;
     EXPECT_EQ(c.switches, line.switches()) << c.command_line;
     EXPECT_EQ(c.args, line.GetArgs()) << c.command_line;
+  }
+}
+
+// The split without the shell library gives what the system's own
+// CommandLineToArgvW gives, and leaves to it every text it cannot split so.
+TEST(CommandLineTest, SplitsAsTheSystemDoes) {
+  const struct {
+    const wchar_t* text;
+    bool without_quotes;
+  } cases[] = {
+      {L"p.exe", true},
+      {L"C:\\Program Files\\Pomerix\\Pomerix.exe", true},
+      {L"\"C:\\Program Files\\Pomerix\\Pomerix.exe\" --recover-version=1.2 plain", true},
+      {L"\"C:\\a b\\p.exe\"--x=1\t\ty   z\\ \\\\w\\", true},
+      {L"\"C:\\no closing quote\\p.exe --x", true},
+      {L"\"\" a", true},
+      {L"p.exe a\tb\r\nc", true},
+      {L"p.exe \"two words\" x", false},
+      {L"p.exe a\\\"b \\\\\"c d\"", false},
+      {L"\"p.exe\" \"\"\"x\"\"\"", false},
+      {L"p\"q r\".exe s", false},
+  };
+  for (const auto& c : cases) {
+    int count = 0;
+    wchar_t** system = CommandLineToArgvW(c.text, &count);
+    ASSERT_NE(nullptr, system) << c.text;
+    const Args expected(system, system + count);
+    LocalFree(system);
+    Args argv;
+    EXPECT_EQ(c.without_quotes, ProcessCommandLine::SplitWithoutQuotes(c.text, &argv)) << c.text;
+    if (c.without_quotes) {
+      EXPECT_EQ(expected, argv) << c.text;
+    }
+    EXPECT_EQ(expected, ProcessCommandLine::FromString(c.text).argv()) << c.text;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/at_exit.h"
 
 namespace base {
@@ -60,6 +62,32 @@ TEST(PathServiceTest, OverrideWinsAndParentReferenceIsResolvedOnlyForProviders) 
   ASSERT_TRUE(PathService::Get(EXE_FOLDER, &path));
   EXPECT_EQ(L"C:\\pinned", path.value());
   EXPECT_FALSE(PathService::Override(DIR_CURRENT, FilePath(L"C:\\")));
+}
+
+// The general provider derives the folder from a pinned file whose path goes
+// through parent folders: its answer is made absolute, while the override
+// itself comes back as pinned. An answer that cannot be made absolute within
+// the path limit is no answer.
+TEST(PathServiceTest, ParentReferenceInAProviderAnswerIsResolved) {
+  const struct {
+    std::wstring file;
+    bool answered;
+    std::wstring folder;
+  } cases[] = {
+      {L"C:\\a\\..\\b\\x.exe", true, L"C:\\b"},
+      {L"C:\\a\\b\\..\\..\\c\\.\\d\\x.exe", true, L"C:\\c\\d"},
+      {L"C:\\a\\..\\" + std::wstring(MAX_PATH, L'b') + L"\\x.exe", false, L""},
+  };
+  for (const auto& c : cases) {
+    AtExitManager exit_manager;
+    ASSERT_TRUE(PathService::Override(EXE_FILE, FilePath(c.file)));
+    FilePath path;
+    ASSERT_TRUE(PathService::Get(EXE_FILE, &path));
+    EXPECT_EQ(c.file, path.value());
+    FilePath folder(L"untouched");
+    EXPECT_EQ(c.answered, PathService::Get(EXE_FOLDER, &folder)) << c.folder;
+    EXPECT_EQ(c.answered ? c.folder : L"untouched", folder.value());
+  }
 }
 
 TEST(PathServiceTest, LookupObjectIsRebuiltAfterItsManagerRan) {

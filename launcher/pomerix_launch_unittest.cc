@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -395,6 +396,30 @@ TEST(PomerixLaunchPrefixTest, RunsUnderWow64InThe64BitPrefix) {
   wchar_t program_files[MAX_PATH];
   ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, program_files));
   EXPECT_NE(nullptr, wcsstr(program_files, L" (x86)")) << Narrow(program_files);
+}
+
+// shell32 is bound at its first call, which an ordinary start never makes;
+// named in the import table it would be loaded, with what it needs, at every
+// start.
+TEST(PomerixBinaryTest, ImportTableNamesNoShellLibrary) {
+  const std::wstring exe = TestsFolder() + L"\\" + POMERIX_EXE_FROM_TESTS;
+  HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, image);
+  // An image loaded as a resource is flagged in the low bits of its handle.
+  const auto* base = reinterpret_cast<const char*>(reinterpret_cast<ULONG_PTR>(image) & ~ULONG_PTR{3});
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const DWORD imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+  std::string names = "|";
+  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports);
+       imports != 0 && entry->Name != 0; ++entry) {
+    for (const char* c = base + entry->Name; *c != '\0'; ++c)
+      names.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+    names.push_back('|');
+  }
+  FreeLibrary(image);
+  EXPECT_NE(std::string::npos, names.find("|kernel32.dll|")) << names;
+  EXPECT_EQ(std::string::npos, names.find("|shell32.dll|")) << names;
 }
 
 }  // namespace

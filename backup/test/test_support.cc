@@ -91,6 +91,53 @@ std::string StdoutCapture::Take() {
   return ReadTextFile(file_);
 }
 
+StdoutWriteCapture::StdoutWriteCapture() {
+  char name[64];
+  std::snprintf(name, sizeof(name), "\\\\.\\pipe\\coffrel_test_writes_%lu",
+                GetCurrentProcessId());
+  pipe_ = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                           1, 0, 65536, 0, nullptr);
+  if (pipe_ == INVALID_HANDLE_VALUE)
+    return;
+  HANDLE client = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (client == INVALID_HANDLE_VALUE)
+    return;
+  std::fflush(stdout);
+  saved_fd_ = _dup(_fileno(stdout));
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(client), _O_WRONLY | _O_BINARY);
+  _dup2(fd, _fileno(stdout));
+  _close(fd);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+StdoutWriteCapture::~StdoutWriteCapture() {
+  Take();
+  if (pipe_ != INVALID_HANDLE_VALUE)
+    CloseHandle(pipe_);
+}
+
+std::vector<std::string> StdoutWriteCapture::Take() {
+  if (saved_fd_ >= 0) {
+    std::fflush(stdout);
+    _dup2(saved_fd_, _fileno(stdout));
+    _close(saved_fd_);
+    saved_fd_ = -1;
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+  }
+  std::vector<std::string> writes;
+  DWORD waiting = 0;
+  while (pipe_ != INVALID_HANDLE_VALUE &&
+         PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+    std::string message(65536, '\0');
+    DWORD got = 0;
+    if (!ReadFile(pipe_, &message[0], static_cast<DWORD>(message.size()), &got, nullptr))
+      break;
+    message.resize(got);
+    writes.push_back(message);
+  }
+  return writes;
+}
+
 int RecordingListener::DeviceConnected(DeviceRecord* record) {
   if (on_connected)
     on_connected(record);

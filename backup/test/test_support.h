@@ -46,6 +46,20 @@ class StdoutCapture {
   int saved_fd_ = -1;
 };
 
+// Sends the C runtime's standard output, unbuffered, into a message-mode
+// pipe while alive, so that each write the runtime makes stays one message.
+// Take answers the writes made so far, one string each, and ends the capture.
+class StdoutWriteCapture {
+ public:
+  StdoutWriteCapture();
+  ~StdoutWriteCapture();
+  std::vector<std::string> Take();
+
+ private:
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  int saved_fd_ = -1;
+};
+
 // Records the listener calls; |on_connected| and |on_disconnected| run inside
 // the callbacks when set.
 class RecordingListener : public DeviceListener {

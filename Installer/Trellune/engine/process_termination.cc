@@ -15,6 +15,13 @@ const wchar_t* const kProductExecutables[] = {
 // The exit code a terminated product process ends with.
 const UINT kTerminatedExitCode = 2;
 
+// How long each ended process is waited for. TerminateProcess only starts the
+// end: until the process is gone, the next snapshot still lists it, and the
+// second look-up for the launcher would end the same process again instead of
+// a second instance. Wine differs: there the process has ended by the time
+// TerminateProcess returns, and the wait returns at once.
+const DWORD kEndWaitMs = 5000;
+
 }  // namespace
 
 bool EndProductProcesses() {
@@ -22,9 +29,10 @@ bool EndProductProcesses() {
     DWORD process_id = FindProcessIdByName(name);
     // Id 0 (nothing found) simply fails to open; neither result is examined,
     // a process that will not end is left to the delete-at-restart rule.
-    HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, process_id);
+    HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process_id);
     if (process) {
-      ::TerminateProcess(process, kTerminatedExitCode);
+      if (::TerminateProcess(process, kTerminatedExitCode))
+        ::WaitForSingleObject(process, kEndWaitMs);
       ::CloseHandle(process);
     }
   }

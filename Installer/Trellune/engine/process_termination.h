@@ -10,10 +10,10 @@
 // Ends, by executable file name alone, the product's running programs: the
 // launcher "Pomerix.exe" (looked up twice, so that a second instance is ended
 // too) and "Updater.exe", wherever they run from. Each name is looked up in a
-// fresh process snapshot and the process found is terminated with exit code 2.
-// Nobody is asked and nothing is waited for; a process that cannot be opened
-// (another user's, or one with higher rights) keeps running. Always returns
-// true.
+// fresh process snapshot and the process found is terminated with exit code 2
+// and waited for (at most five seconds each) before the next look-up. Nobody
+// is asked; a process that cannot be opened (another user's, or one with
+// higher rights) keeps running. Always returns true.
 bool EndProductProcesses();
 
 // The id of the first process, in a new snapshot of all processes, whose

@@ -42,15 +42,17 @@ TEST(ProcessTerminationTest, EndsTwoLaunchersAndTheUpdaterByName) {
 
   EXPECT_TRUE(EndProductProcesses());
 
+  // Each process the step ended is gone when it returns: the second look-up
+  // must not have found the first one still dying and ended it again.
   int ended = 0;
   for (const auto& launcher : launchers) {
-    if (launcher->WaitForExit(5000)) {
+    if (launcher->WaitForExit(0)) {
       ++ended;
       EXPECT_EQ(2u, launcher->ExitCode());
     }
   }
   EXPECT_EQ(2, ended);
-  ASSERT_TRUE(updater->WaitForExit(5000));
+  ASSERT_TRUE(updater->WaitForExit(0));
   EXPECT_EQ(2u, updater->ExitCode());
   EXPECT_EQ(0u, FindProcessIdByName(L"Updater.exe"));
   EXPECT_NE(0u, FindProcessIdByName(L"pomerix.exe"));

@@ -14,7 +14,8 @@ class CQidGlobal {
 
   // Overlays the process-wide store (after SettingsStore::LoadDefaults) from
   // the file named by "UserDataFilePath", section "Globals":
-  //  - "InstallPath" replaces the store's value when non-empty and existing;
+  //  - "InstallPath" replaces the store's value when non-empty, shorter
+  //    than MAX_PATH (read whole, never cut) and existing;
   //  - "Qid" becomes "Spreader" exactly as read when the file exists and the
   //    value is non-empty, else the enciphered default channel.
   // Never fails; a missing or unreadable file leaves the defaults.

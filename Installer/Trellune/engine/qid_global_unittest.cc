@@ -89,6 +89,21 @@ TEST_F(QidGlobalTest, SettingsFileCases) {
   }
 }
 
+// A value longer than any path the installer writes is refused whole: read
+// into 260 characters it would be cut, and the cut prefix, here an existing
+// folder, would become the folder the uninstall removes.
+TEST_F(QidGlobalTest, OverlongInstallPathIsRefusedNotCut) {
+  const std::wstring prefix =
+      folder_.path() + L"\\" + std::wstring(MAX_PATH - 2 - folder_.path().size(), L'd');
+  ASSERT_EQ(static_cast<size_t>(MAX_PATH - 1), prefix.size());
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + prefix).c_str(), nullptr));
+  const std::wstring value = prefix + L"\\" + std::wstring(300 - MAX_PATH, L'e');
+  ASSERT_EQ(300u, value.size());
+  WriteIni("[Globals]\r\nInstallPath=" + std::string(value.begin(), value.end()) + "\r\n");
+  CQidGlobal::LoadInto(store_);
+  EXPECT_EQ(kDefaultInstall, store_.Get(L"InstallPath"));
+}
+
 // The stored form round-trips through the report's decipher.
 TEST_F(QidGlobalTest, DefaultChannelDeciphersToPggf) {
   const std::wstring wide = CQidGlobal::DefaultChannel();

@@ -26,11 +26,9 @@ constexpr DWORD kQuietMs = 3000;
 std::wstring SweeporaPath() { return HostPathToWindows(SWEEPORA_EXE_PATH); }
 std::wstring RecorderPath() { return HostPathToWindows(LAUNCH_RECORDER_EXE_PATH); }
 
-// Starts |program| with |arguments| and waits up to |timeout_ms| for it to
-// end. Returns its exit code; -1 when it did not start or was still running
-// (it is then ended, as a wizard waiting for a user would be).
-long RunAndWait(const std::wstring& program, const std::wstring& arguments,
-                DWORD timeout_ms = kExitTimeoutMs) {
+// Starts |program| with |arguments|; the process handle, or null (a failure
+// is then recorded).
+HANDLE Start(const std::wstring& program, const std::wstring& arguments) {
   std::wstring command = L"\"" + program + L"\"";
   if (!arguments.empty())
     command += L" " + arguments;
@@ -40,20 +38,72 @@ long RunAndWait(const std::wstring& program, const std::wstring& arguments,
   if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &info)) {
     ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
-    return -1;
+    return nullptr;
   }
   CloseHandle(info.hThread);
-  long result = -1;
-  if (WaitForSingleObject(info.hProcess, timeout_ms) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    result = static_cast<long>(code);
-  } else {
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, kExitTimeoutMs);
+  return info.hProcess;
+}
+
+// Ends |process| (a wizard waiting for a user) and closes its handle.
+void EndAndClose(HANDLE process) {
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, kExitTimeoutMs);
+  CloseHandle(process);
+}
+
+// Starts |program| with |arguments| and waits up to kExitTimeoutMs for it to
+// end. Returns its exit code; -1 when it did not start or was still running
+// (it is then ended).
+long RunAndWait(const std::wstring& program, const std::wstring& arguments) {
+  HANDLE process = Start(program, arguments);
+  if (!process)
+    return -1;
+  if (WaitForSingleObject(process, kExitTimeoutMs) != WAIT_OBJECT_0) {
+    EndAndClose(process);
+    return -1;
   }
-  CloseHandle(info.hProcess);
-  return result;
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return static_cast<long>(code);
+}
+
+struct WindowSearch {
+  DWORD process_id;
+  bool found;
+};
+
+BOOL CALLBACK FindWizardWindow(HWND window, LPARAM search_address) {
+  auto* search = reinterpret_cast<WindowSearch*>(search_address);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t title[32] = {};
+  GetWindowTextW(window, title, 32);
+  // "卸载向导", the wizard's title.
+  if (owner == search->process_id && IsWindowVisible(window) &&
+      std::wstring(title) == L"\u5378\u8f7d\u5411\u5bfc") {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Starts |program| with |arguments| and answers whether it showed the
+// wizard's window within the start time-out; it is ended either way, as a
+// wizard waiting for a user would be.
+bool ShowsWizard(const std::wstring& program, const std::wstring& arguments) {
+  HANDLE process = Start(program, arguments);
+  if (!process)
+    return false;
+  WindowSearch search = {GetProcessId(process), false};
+  for (DWORD waited = 0; !search.found && waited < kStartTimeoutMs; waited += 100) {
+    // A program that ended (crashed, or handed over) shows nothing more.
+    if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
+      break;
+    EnumWindows(FindWizardWindow, reinterpret_cast<LPARAM>(&search));
+  }
+  EndAndClose(process);
+  return search.found;
 }
 
 // A folder with the uninstaller and, as "Ambrisel.exe", a recording stand-in.
@@ -106,14 +156,23 @@ TEST(SweeporaRelaunchTest, SwitchDecidesBetweenWizardAndCompanion) {
       EXPECT_EQ(0, RunAndWait(install.uninstaller, c.arguments));
       EXPECT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
     } else {
-      // The wizard runs here; with a window it waits for a user, so it is
-      // given a while and then ended. The companion must never start.
-      RunAndWait(install.uninstaller, c.arguments, kQuietMs);
+      // The wizard runs here and shows its window; the companion must never
+      // start.
+      EXPECT_TRUE(ShowsWizard(install.uninstaller, c.arguments));
       Sleep(kQuietMs);
       EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(install.record.c_str()));
     }
     Sleep(300);  // let a started recorder let go of its folder
   }
+}
+
+// Without the companion beside it there is nobody to hand over to: without
+// the switch too, the wizard runs in this process.
+TEST(SweeporaRelaunchTest, WithoutCompanionTheWizardRunsHere) {
+  InstallFolder install{ScopedTempFolder(L"sweepora alone")};
+  ASSERT_TRUE(install.ready);
+  ASSERT_TRUE(DeleteFileW(install.companion.c_str()));
+  EXPECT_TRUE(ShowsWizard(install.uninstaller, L""));
 }
 
 // Installed under a path with blanks while "C:\Program.exe" exists: only the

@@ -127,21 +127,12 @@ bool CTidovanScript::Run() {
     if (step.pause_before)
       actions_.pause();
     Report(&log, step.message, step.percent);
-    if (step_actions[i]) {
-      size_t left_before = outcome.left().size();
-      RunWatchingRestart(&log, step_actions[i]);
-      // What the step left, one line each with its reason, after the step.
-      for (size_t k = left_before; k < outcome.left().size(); ++k)
-        log.WriteLeft(outcome.left()[k].path, outcome.left()[k].reason);
-      if (outcome.left().size() > left_before)
-        product_left_ = true;
-    }
+    if (step_actions[i])
+      RunRecordingOutcome(&log, &outcome, step_actions[i]);
     if (step.pause_after)
       actions_.pause();
   }
 
-  if (!outcome.scheduled().empty())
-    restart_needed_ = true;
   log.WriteRunEnd(restart_needed_, product_left_);
   ran_ = true;
   if (composer_)
@@ -176,15 +167,21 @@ void CTidovanScript::Report(UninstallLog* log, const std::wstring& message, int 
     composer_->PostProgress(message, percent);
 }
 
-bool CTidovanScript::RunWatchingRestart(UninstallLog* log, const std::function<bool()>& action) {
-  // The removal steps register what they cannot delete with the system; the
-  // system's list, read around the step, tells what this step added.
-  std::vector<std::wstring> before = ReadPendingRestartDeletions();
+bool CTidovanScript::RunRecordingOutcome(UninstallLog* log, const RemovalOutcome* outcome,
+                                        const std::function<bool()>& action) {
+  const size_t scheduled_before = outcome->scheduled().size();
+  const size_t left_before = outcome->left().size();
   bool result = action();
-  std::vector<std::wstring> added = NewRestartDeletions(before, ReadPendingRestartDeletions());
-  for (const std::wstring& path : added)
-    log->WriteRestartDeletion(path);
-  if (!added.empty())
+  // What the step registered for the restart and what it left, one line each,
+  // after the step. Only this run's own registrations count: others that
+  // appear in the system's list meanwhile are not the product's.
+  for (size_t k = scheduled_before; k < outcome->scheduled().size(); ++k) {
+    log->WriteRestartDeletion(outcome->scheduled()[k]);
     restart_needed_ = true;
+  }
+  for (size_t k = left_before; k < outcome->left().size(); ++k) {
+    log->WriteLeft(outcome->left()[k].path, outcome->left()[k].reason);
+    product_left_ = true;
+  }
   return result;
 }

@@ -113,8 +113,10 @@ class CTidovanScript {
  private:
   void Report(UninstallLog* log, const std::wstring& message, int percent);
   // Runs |action|, then writes to |log| every deletion it registered for
-  // restart and remembers that a restart is needed.
-  bool RunWatchingRestart(UninstallLog* log, const std::function<bool()>& action);
+  // restart and everything it left (as |outcome| records them), and
+  // remembers that a restart is needed or that something was left.
+  bool RunRecordingOutcome(UninstallLog* log, const RemovalOutcome* outcome,
+                           const std::function<bool()>& action);
 
   SettingsStore* settings_;
   CSweeporaComposer* composer_ = nullptr;

@@ -9,6 +9,12 @@ const wchar_t kUiTaskDispatchWindow[] = L"Trellune_UITask_Dispatch_Window";
 namespace {
 // Written by the UI thread, read by posting threads.
 std::atomic<HWND> g_dispatch_window{nullptr};
+// Held shared by a post from reading the window to its PostMessageW, and
+// exclusively by the destruction while it clears the window: a post that saw
+// the window has then landed in the queue before the destruction drains it,
+// never between the drain and DestroyWindow, whose queue nobody frees.
+SRWLOCK g_post_lock = SRWLOCK_INIT;
+std::atomic<void (*)()> g_post_hook{nullptr};
 
 LRESULT CALLBACK DispatchWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_UITASK) {
@@ -45,9 +51,14 @@ void CreateDispatchWindow() {
 
 bool PostUiTask(std::function<void()> task) {
   auto holder = std::make_unique<UiTask>(std::move(task));
+  AcquireSRWLockShared(&g_post_lock);
   HWND window = g_dispatch_window;
-  if (!window ||
-      !PostMessageW(window, WM_UITASK, 0, reinterpret_cast<LPARAM>(holder.get()))) {
+  if (void (*hook)() = g_post_hook.load())
+    hook();
+  const bool posted =
+      window && PostMessageW(window, WM_UITASK, 0, reinterpret_cast<LPARAM>(holder.get()));
+  ReleaseSRWLockShared(&g_post_lock);
+  if (!posted) {
     // Nobody will ever receive it: free it here instead of leaking it.
     return false;
   }
@@ -65,7 +76,9 @@ void PumpUiTasks() {
 }
 
 void DestroyDispatchWindow() {
+  AcquireSRWLockExclusive(&g_post_lock);
   HWND window = g_dispatch_window.exchange(nullptr);
+  ReleaseSRWLockExclusive(&g_post_lock);
   if (!window)
     return;
   // Tasks still queued die with the window; free them rather than leak them.
@@ -77,4 +90,8 @@ void DestroyDispatchWindow() {
 
 HWND GetDispatchWindow() {
   return g_dispatch_window;
+}
+
+void SetUiTaskPostHookForTesting(void (*hook)()) {
+  g_post_hook = hook;
 }

@@ -47,4 +47,9 @@ void DestroyDispatchWindow();
 // DestroyDispatchWindow.
 HWND GetDispatchWindow();
 
+// For tests: |hook| runs on the posting thread inside PostUiTask, after it has
+// read the dispatch window and before it posts to it, so that a test can hold
+// a post at that moment. Null, the default, runs nothing.
+void SetUiTaskPostHookForTesting(void (*hook)());
+
 #endif  // TRELLUNE_ENGINE_UI_TASK_DISPATCHER_H_

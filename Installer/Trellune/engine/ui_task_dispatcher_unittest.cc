@@ -125,4 +125,56 @@ TEST(UiTaskDispatcherLifetimeTest, TasksQueuedAtDestroyNeverRunAndAreFreed) {
   EXPECT_FALSE(ran);
 }
 
+// A post that has read the window while the UI thread destroys it: the post
+// is held between reading and posting until the destruction has drained the
+// queue and the window receives WM_DESTROY (or, when the destruction waits for
+// the post, for a second). Its task must be run or freed, never left behind in
+// the queue of a window that is gone.
+HANDLE g_window_read = nullptr;
+HANDLE g_in_destroy = nullptr;
+HANDLE g_posted = nullptr;
+WNDPROC g_dispatch_proc = nullptr;
+
+void HoldPostAfterRead() {
+  SetUiTaskPostHookForTesting(nullptr);  // the first post only
+  SetEvent(g_window_read);
+  WaitForSingleObject(g_in_destroy, 1000);
+}
+
+LRESULT CALLBACK WatchDestroy(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    SetEvent(g_in_destroy);
+    WaitForSingleObject(g_posted, 5000);
+  }
+  return CallWindowProcW(g_dispatch_proc, window, message, wparam, lparam);
+}
+
+TEST(UiTaskDispatcherLifetimeTest, TaskPostedWhileTheWindowGoesIsNeverLost) {
+  g_window_read = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_in_destroy = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_posted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  CreateDispatchWindow();
+  HWND window = GetDispatchWindow();
+  ASSERT_NE(nullptr, window);
+  g_dispatch_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchDestroy)));
+
+  auto token = std::make_shared<int>(0);
+  SetUiTaskPostHookForTesting(HoldPostAfterRead);
+  std::thread worker([token] {
+    PostUiTask([token] {});
+    SetEvent(g_posted);
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_window_read, 10000));
+  DestroyDispatchWindow();
+  worker.join();
+  // Whatever became of the messages of the destroyed window, none holds a task.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageW(&message);
+  EXPECT_EQ(1, token.use_count());
+  for (HANDLE event : {g_window_read, g_in_destroy, g_posted})
+    CloseHandle(event);
+}
+
 }  // namespace

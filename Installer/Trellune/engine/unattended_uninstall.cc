@@ -30,18 +30,26 @@ std::wstring CompanionArguments(const CommandLineSwitches& switches) {
 
 int RunUnattendedUninstall(bool delete_user_data) {
   const std::shared_ptr<CSweeporaApp>& app = GetSweeporaApp();
-  // The reports travel the same way as for the wizard, so the run is the
-  // same; only nobody shows them.
-  CreateDispatchWindow();
   app->LoadDefaults();
   app->LoadIdentity();
   SettingsStore::Instance().SetInt(kSettingDeleteUserDat, delete_user_data ? 1 : 0);
+  return RunScriptWithoutWindow(app->script().get());
+}
+
+int RunScriptWithoutWindow(CTidovanScript* script) {
+  // The reports travel the same way as for the wizard, so the run is the
+  // same; only nobody shows them.
+  CreateDispatchWindow();
+  // Without the window no report reaches this thread, the finish included:
+  // the loop below would wait for ever, and a deployment with it.
+  if (!GetDispatchWindow())
+    return kUnattendedFailureExitCode;
 
   // The finish ends the loop; so does the "not started" state, after which no
   // finish comes.
   FinishCallback end_loop = [] { ::PostQuitMessage(0); };
   StateCallback not_started = [](const eState&) { ::PostQuitMessage(0); };
-  if (GetSweeporaComposer()->Start(app->script().get(), nullptr, not_started, end_loop) == 0) {
+  if (GetSweeporaComposer()->Start(script, nullptr, not_started, end_loop) == 0) {
     MSG message = {};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
       ::TranslateMessage(&message);
@@ -51,5 +59,5 @@ int RunUnattendedUninstall(bool delete_user_data) {
   PumpUiTasks();
   DestroyDispatchWindow();
   // The finish was posted after the script's last write of its flags.
-  return app->script() ? app->script()->ExitCode() : kExitProductLeft;
+  return script ? script->ExitCode() : kUnattendedFailureExitCode;
 }

@@ -21,16 +21,28 @@ bool IsUnattendedRequest(const CommandLineSwitches& switches);
 // Nothing else of the command line is passed on. Pure.
 std::wstring CompanionArguments(const CommandLineSwitches& switches);
 
-// On the main thread, after COM is initialised: creates the dispatch window,
-// fills the settings (defaults, then the user settings file), writes
-// "DeleteUserDat" as 1 or 0 from |delete_user_data|, starts the application
-// object's script on the composer, and runs a message loop without any window
-// until the finish report (or the "not started" state) has arrived. Then runs
-// the queued reports and destroys the dispatch window. The worker may still be
+class CTidovanScript;
+
+// The exit code of an unattended run that could not be carried out (the
+// installer's "fatal error").
+constexpr int kUnattendedFailureExitCode = 1603;
+
+// On the main thread, after COM is initialised: fills the settings (defaults,
+// then the user settings file), writes "DeleteUserDat" as 1 or 0 from
+// |delete_user_data|, then runs the application object's script with
+// RunScriptWithoutWindow and answers its exit code. The worker may still be
 // returning from the script: the caller waits for it
-// (CSweeporaComposer::WaitForWorkers) before the process ends. Returns the
-// process's exit code: 0 all removed, 3010 removed with deletions waiting for
-// the next restart, 1603 something of the product left or no run at all.
+// (CSweeporaComposer::WaitForWorkers) before the process ends.
 int RunUnattendedUninstall(bool delete_user_data);
+
+// On the thread that is to be the UI thread: creates the dispatch window,
+// starts |script| (not owned) on the process-wide composer and runs a message
+// loop without any window until the finish report (or the "not started"
+// state) has arrived; then runs the queued reports, destroys the dispatch
+// window and answers the script's exit code: 0 all removed, 3010 removed with
+// deletions waiting for the next restart, 1603 something of the product left
+// or no run at all. When the dispatch window cannot be created, answers
+// kUnattendedFailureExitCode at once, without starting the script.
+int RunScriptWithoutWindow(CTidovanScript* script);
 
 #endif  // TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_

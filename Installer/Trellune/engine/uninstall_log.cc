@@ -11,9 +11,6 @@ const wchar_t kUninstallLogName[] = L"Sweepora-uninstall.log";
 
 namespace {
 
-const wchar_t kSessionManagerKey[] = L"System\\CurrentControlSet\\Control\\Session Manager";
-const wchar_t kPendingRenamesValue[] = L"PendingFileRenameOperations";
-const wchar_t kNtPathPrefix[] = L"\\??\\";
 
 std::string ToUtf8(const std::wstring& text) {
   if (text.empty())
@@ -160,73 +157,4 @@ std::wstring RunEndLogText(bool restart_needed, bool product_left) {
   if (restart_needed)
     text += L"; some files are deleted at the next restart";
   return text;
-}
-
-std::vector<std::wstring> ReadPendingRestartDeletions() {
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) !=
-      ERROR_SUCCESS)
-    return std::vector<std::wstring>();
-  std::wstring text;
-  DWORD type = 0;
-  DWORD size = 0;
-  // The list may grow between the two calls; ask again when it did.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    LONG result = ::RegQueryValueExW(key, kPendingRenamesValue, nullptr, &type, nullptr, &size);
-    if (result != ERROR_SUCCESS || type != REG_MULTI_SZ || size == 0)
-      break;
-    text.assign(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD got = size;
-    result = ::RegQueryValueExW(key, kPendingRenamesValue, nullptr, &type,
-                                reinterpret_cast<BYTE*>(&text[0]), &got);
-    if (result == ERROR_SUCCESS) {
-      text.resize(got / sizeof(wchar_t));
-      break;
-    }
-    text.clear();
-    if (result != ERROR_MORE_DATA)
-      break;
-  }
-  ::RegCloseKey(key);
-  return ParsePendingRestartDeletions(text);
-}
-
-std::vector<std::wstring> ParsePendingRestartDeletions(const std::wstring& multi_sz) {
-  // Pairs of source and destination. A deletion has an empty destination, so
-  // empty strings are part of the list and cannot mark its end; an empty
-  // source can, and so can the end of the text.
-  std::vector<std::wstring> strings;
-  size_t start = 0;
-  while (start < multi_sz.size()) {
-    size_t end = multi_sz.find(L'\0', start);
-    if (end == std::wstring::npos)
-      end = multi_sz.size();
-    strings.push_back(multi_sz.substr(start, end - start));
-    start = end + 1;
-  }
-  std::vector<std::wstring> deletions;
-  for (size_t i = 0; i + 1 < strings.size(); i += 2) {
-    if (strings[i].empty())
-      break;
-    if (!strings[i + 1].empty())
-      continue;  // a rename, not a deletion
-    std::wstring source = strings[i];
-    if (source.compare(0, 4, kNtPathPrefix) == 0)
-      source.erase(0, 4);
-    deletions.push_back(source);
-  }
-  return deletions;
-}
-
-std::vector<std::wstring> NewRestartDeletions(const std::vector<std::wstring>& before,
-                                              const std::vector<std::wstring>& after) {
-  if (after.size() >= before.size() && std::equal(before.begin(), before.end(), after.begin()))
-    return std::vector<std::wstring>(after.begin() + static_cast<std::ptrdiff_t>(before.size()),
-                                     after.end());
-  std::vector<std::wstring> added;
-  for (const std::wstring& entry : after) {
-    if (std::find(before.begin(), before.end(), entry) == before.end())
-      added.push_back(entry);
-  }
-  return added;
 }

@@ -71,20 +71,4 @@ std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdic
 std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason);
 std::wstring RunEndLogText(bool restart_needed, bool product_left);
 
-// The deletions registered for the next restart (the system's pending file
-// rename list: pairs of source and empty destination), in registration order,
-// without the "\??\" prefix. Empty when there are none or the list cannot be
-// read.
-std::vector<std::wstring> ReadPendingRestartDeletions();
-
-// Splits the pending rename list |multi_sz| (as stored: strings separated by
-// NUL, pairs of source and destination) into its deletions. Pure.
-std::vector<std::wstring> ParsePendingRestartDeletions(const std::wstring& multi_sz);
-
-// What |after| holds that |before| did not: the entries appended after
-// |before| when |before| is a prefix of |after| (registrations are
-// appended), otherwise every entry of |after| absent from |before|. Pure.
-std::vector<std::wstring> NewRestartDeletions(const std::vector<std::wstring>& before,
-                                              const std::vector<std::wstring>& after);
-
 #endif  // TRELLUNE_ENGINE_UNINSTALL_LOG_H_

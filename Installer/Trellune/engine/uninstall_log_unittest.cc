@@ -92,38 +92,6 @@ TEST(UninstallExitCodeTest, FollowsTheInstallerConvention) {
         << c.ran << c.restart_needed << c.product_left;
 }
 
-TEST(PendingRestartListTest, ParsesDeletionsAndSkipsRenames) {
-  using std::wstring;
-  // The text up to, not including, the literal's own terminator.
-#define PIECE(literal) wstring(literal, sizeof(literal) / sizeof(wchar_t) - 1)
-  const wstring list = PIECE(L"\\??\\C:\\a\\f.remove\0\0") +
-                       PIECE(L"\\??\\C:\\old\0!\\??\\C:\\new\0") +
-                       PIECE(L"\\??\\C:\\a\\\0\0") + PIECE(L"\0");
-#undef PIECE
-  EXPECT_EQ((std::vector<wstring>{L"C:\\a\\f.remove", L"C:\\a\\"}),
-            ParsePendingRestartDeletions(list));
-  EXPECT_TRUE(ParsePendingRestartDeletions(L"").empty());
-  // A list cut short after a source is read up to the last whole pair.
-  EXPECT_EQ(std::vector<wstring>{L"x"}, ParsePendingRestartDeletions(wstring(L"x\0\0y", 4)));
-}
-
-TEST(PendingRestartListTest, NewEntriesAreWhatWasAppended) {
-  using V = std::vector<std::wstring>;
-  struct {
-    V before, after, added;
-  } cases[] = {
-      {{}, {L"a"}, {L"a"}},
-      {{L"a"}, {L"a"}, {}},
-      // The same path registered once more is new again.
-      {{L"a", L"b"}, {L"a", L"b", L"a"}, {L"a"}},
-      // The list was emptied meanwhile (a restart, another tool).
-      {{L"a", L"b"}, {L"c"}, {L"c"}},
-      {{L"a", L"b"}, {L"b", L"c"}, {L"c"}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.added, NewRestartDeletions(c.before, c.after));
-}
-
 class UninstallLogFileTest : public testing::Test {
  protected:
   std::wstring LogPath() const { return folder_.path() + L"\\Sweepora-uninstall.log"; }

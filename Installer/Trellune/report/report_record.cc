@@ -24,6 +24,23 @@ int64_t NowUnixMillis() {
                               now.dwLowDateTime);
 }
 
+// jsoncpp writes the control bytes it has no short escape for as "\u" and
+// lowercase hexadecimal digits; the service's format has them uppercase. Every
+// other escape is a backslash and one character, stepped over whole, so a
+// backslash written as "\\" is never taken for the start of a "\u".
+std::string UppercaseUnicodeEscapes(std::string json) {
+  for (size_t i = 0; i + 1 < json.size(); ++i) {
+    if (json[i] != '\\') continue;
+    if (json[i + 1] == 'u') {
+      for (size_t digit = i + 2; digit < i + 6 && digit < json.size(); ++digit) {
+        if (json[digit] >= 'a' && json[digit] <= 'f') json[digit] = static_cast<char>(json[digit] - 'a' + 'A');
+      }
+    }
+    ++i;  // the escaped character
+  }
+  return json;
+}
+
 }  // namespace
 
 CReportRecord& CReportRecord::SetField(const char* key, const std::string& value) {
@@ -78,7 +95,7 @@ std::string CReportRecord::ToJson() const {
   // service byte for byte. Without this the writer would re-encode every
   // byte from 0x80 up as a \u escape (and mangle any that is not UTF-8).
   builder["emitUTF8"] = true;
-  return Json::writeString(builder, root);
+  return UppercaseUnicodeEscapes(Json::writeString(builder, root));
 }
 
 std::string CReportRecord::Encode() const {

@@ -1,5 +1,7 @@
 #include "report/report_record.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -40,8 +42,12 @@ TEST(ReportRecordTest, JsonKeepsHighBytesAndEscapesOnlyWhatItMust) {
   CReportRecord record;
   // An ANSI (code page 936) file name: 0xC4 0xE3 is one Chinese character.
   record.SetExe("\xC4\xE3.exe");
-  record.fields()["x"] = std::string("q\"b\\s/\b\f\n\r\t\x01", 12);
-  EXPECT_EQ("{\"exe\":\"\xC4\xE3.exe\",\"x\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\"}",
+  // Other control bytes as \u with uppercase hexadecimal digits; a
+  // backslash and "u" in the text itself are no escape and stay as they are.
+  record.fields()["x"] = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x0e", 14);
+  record.fields()["y"] = "\\u00ab";
+  EXPECT_EQ("{\"exe\":\"\xC4\xE3.exe\",\"x\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001F\\u000E\","
+            "\"y\":\"\\\\u00ab\"}",
             record.ToJson());
 }
 
@@ -120,6 +126,24 @@ TEST(ReportRecordTest, ExeFileNameIsTheLastPathComponent) {
 TEST(ReportRecordTest, WideToAnsiUsesTheAnsiCodePage) {
   EXPECT_EQ("2.0.7.1651", WideToAnsi(L"2.0.7.1651"));
   EXPECT_EQ("", WideToAnsi(L""));
+  // A character outside ASCII that the code page holds: its bytes in that
+  // code page, which UTF-8 (or any other page) would write differently.
+  const struct {
+    UINT code_page;
+    const wchar_t* text;
+    const char* bytes;
+  } cases[] = {
+      {936, L"\u4f60.exe", "\xC4\xE3.exe"},  // Chinese (Simplified)
+      {1252, L"\u00e9.exe", "\xE9.exe"},      // Western European
+  };
+  bool known = false;
+  for (const auto& c : cases) {
+    if (c.code_page != GetACP())
+      continue;
+    known = true;
+    EXPECT_EQ(c.bytes, WideToAnsi(c.text));
+  }
+  EXPECT_TRUE(known) << "no character chosen for code page " << GetACP();
 }
 
 }  // namespace

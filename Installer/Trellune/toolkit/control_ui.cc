@@ -49,6 +49,7 @@ void CControlUI::SetVisible(bool visible) {
   if (visible_ == visible) return;
   bool was = IsVisible();
   visible_ = visible;
+  if (!visible) DropFocusFromSubtree();
   if (was == IsVisible()) return;
   NeedUpdate();
   toolkit::NotifyAccessibleEvent(this, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
@@ -57,8 +58,21 @@ void CControlUI::SetVisible(bool visible) {
 void CControlUI::SetInternVisible(bool visible) {
   if (intern_visible_ == visible) return;
   intern_visible_ = visible;
+  if (!visible) DropFocusFromSubtree();
   NeedUpdate();
   if (visible_) toolkit::NotifyAccessibleEvent(this, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
+}
+
+void CControlUI::DropFocusFromSubtree() {
+  if (manager_ == nullptr) return;
+  // A control keeps its own visibility while an ancestor hides it, so the
+  // focus is looked for from the focused control upwards.
+  for (CControlUI* at = manager_->GetFocus(); at != nullptr; at = at->GetParent()) {
+    if (at == this) {
+      manager_->SetFocus(nullptr);
+      return;
+    }
+  }
 }
 
 void CControlUI::SetEnabled(bool enabled) {

@@ -55,7 +55,8 @@ class CControlUI {
   virtual void DoInit();
 
   // Visible when the control's own switch is on and no container hides it
-  // (a tab layout hides the items it does not show).
+  // (a tab layout hides the items it does not show). Switching either off
+  // takes the keyboard focus from this control and everything inside it.
   bool IsVisible() const { return visible_ && intern_visible_; }
   virtual void SetVisible(bool visible);
   // The container-side switch; only layouts call it.
@@ -123,6 +124,10 @@ class CControlUI {
   const toolkit::AccessibleInfo& accessible() const { return accessible_; }
 
  protected:
+  // Gives up the window's keyboard focus if this control or one inside it
+  // has it.
+  void DropFocusFromSubtree();
+
   virtual void PaintBkColor(Gdiplus::Graphics& g);
   virtual void PaintBkImage(Gdiplus::Graphics& g);
   virtual void PaintStatusImage(Gdiplus::Graphics& g);

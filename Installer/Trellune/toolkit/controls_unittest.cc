@@ -135,4 +135,48 @@ TEST_F(ControlsTest, ControlsAddedByAPageWhenItJoinsAreFoundByName) {
   EXPECT_EQ(nullptr, pm_.FindControl(L"late"));
 }
 
+// Hiding part of the tree (a container switched off, or a tab page left)
+// takes the keyboard focus from any control inside it, so a hidden button
+// cannot take Space; a focus outside the hidden part stays.
+TEST_F(ControlsTest, HidingAnAncestorTakesTheFocusFromItsSubtree) {
+  // The key goes through a window's messages; this one is never shown.
+  HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, window);
+  pm_.Init(window);
+  const struct {
+    const wchar_t* focused;
+    void (*hide)(CPaintManagerUI& pm);
+    bool keeps_focus;
+  } cases[] = {
+      {L"inbox", [](CPaintManagerUI& pm) { pm.FindControl(L"box")->SetVisible(false); }, false},
+      {L"in0",
+       [](CPaintManagerUI& pm) {
+         static_cast<CTabLayoutUI*>(pm.FindControl(L"tab"))->SelectItem(1);
+       },
+       false},
+      {L"out", [](CPaintManagerUI& pm) { pm.FindControl(L"box")->SetVisible(false); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focused);
+    Build("<VerticalLayout><TabLayout name='tab'><HorizontalLayout><Button name='in0'/>"
+          "</HorizontalLayout><HorizontalLayout><Button name='in1'/></HorizontalLayout>"
+          "</TabLayout><HorizontalLayout name='box'><Button name='inbox'/></HorizontalLayout>"
+          "<Button name='out'/></VerticalLayout>");
+    CControlUI* focused = pm_.FindControl(c.focused);
+    pm_.SetFocus(focused);
+    c.hide(pm_);
+    EXPECT_EQ(c.keeps_focus ? focused : nullptr, pm_.GetFocus());
+    recorder_.seen.clear();
+    LRESULT result = 0;
+    pm_.MessageHandler(WM_KEYDOWN, VK_SPACE, 0, result);
+    const std::vector<std::wstring> expected_clicks =
+        c.keeps_focus ? std::vector<std::wstring>{std::wstring(L"click:") + c.focused + L":0"}
+                      : std::vector<std::wstring>{};
+    EXPECT_EQ(expected_clicks, recorder_.seen);
+  }
+  pm_.Init(nullptr);
+  DestroyWindow(window);
+}
+
 }  // namespace

@@ -48,6 +48,10 @@ CControlUI* BuildElement(const pugi::xml_node& node, IDialogBuilderCallback* cal
   CControlUI* control = CDialogBuilder::CreateBuiltinControl(name);
   if (control == nullptr && callback != nullptr) control = callback->CreateControl(name.c_str());
   if (control == nullptr) return nullptr;
+  // A factory may hand out the same page for a repeated element. Placed a
+  // second time it would sit twice in the tree and be deleted twice; the
+  // place it has stays, and the repeat is skipped like an unknown element.
+  if (control->GetParent() != nullptr) return nullptr;
 
   if (const std::wstring* defaults =
           CResourceManager::GetInstance()->GetDefaultAttributes(control->GetClass())) {
@@ -122,7 +126,7 @@ CControlUI* CDialogBuilder::CreateFromXml(const std::string& xml, IDialogBuilder
       if (first == nullptr) first = built;
     } else if (first == nullptr) {
       first = built;
-    } else {
+    } else if (built != first) {
       delete built;  // without a parent only the first control is wanted
     }
   }

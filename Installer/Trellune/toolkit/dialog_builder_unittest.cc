@@ -99,6 +99,46 @@ TEST(DialogBuilder, BuildsTableOfLayouts) {
   }
 }
 
+// Hands out one and the same page for every "Page" element.
+class SamePageFactory : public IDialogBuilderCallback {
+ public:
+  CControlUI* CreateControl(const wchar_t* name) override {
+    return std::wstring(name) == L"Page" ? page : nullptr;
+  }
+  CControlUI* page = new CHorizontalLayoutUI();
+};
+
+// A page that already has its place in the tree is not placed a second time
+// (it would be deleted twice): the repeated element is skipped. Without a
+// parent to build into, the page that is the result is not deleted as a
+// surplus element either.
+TEST(DialogBuilder, PageThatAlreadyHasAParentIsRefused) {
+  const struct {
+    const char* xml;
+    const wchar_t* shape;
+    bool page_is_root;
+  } cases[] = {
+      {"<VerticalLayout><Page/><Label/><Page><Button/></Page></VerticalLayout>",
+       L"VerticalLayout[HorizontalLayout,Label]", false},
+      {"<TabLayout><Page/><VerticalLayout><Page/></VerticalLayout></TabLayout>",
+       L"TabLayout[HorizontalLayout,VerticalLayout]", false},
+      {"<Window><Page/><Page/></Window>", L"HorizontalLayout", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    SamePageFactory factory;
+    CDialogBuilder builder;
+    CControlUI* root = builder.CreateFromXml(c.xml, &factory);
+    EXPECT_EQ(c.shape, Shape(root));
+    if (c.page_is_root) {
+      EXPECT_EQ(factory.page, root);
+    } else {
+      EXPECT_EQ(root, factory.page->GetParent());
+    }
+    delete root;  // deletes the page, once
+  }
+}
+
 TEST(DialogBuilder, MissingFileYieldsNothing) {
   LayoutFolder folder;
   CDialogBuilder builder;

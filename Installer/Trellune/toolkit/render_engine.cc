@@ -132,6 +132,20 @@ std::unique_ptr<toolkit::DibPicture> ComposeCells(const toolkit::DibPicture& pic
   return composed;
 }
 
+// Fills |edges| with the four cell edges along one axis of a part running
+// from |begin| to |end|, with corners |near_corner| and |far_corner|. The layout's numbers
+// may be negative or larger than the part: each corner is clamped to what is
+// left of the part, so every edge lies inside it and they never decrease.
+void CellEdges(int begin, int end, long near_corner, long far_corner, int edges[4]) {
+  const long extent = std::max(0, end - begin);
+  const int near_size = static_cast<int>(std::clamp<long>(near_corner, 0, extent));
+  const int far_size = static_cast<int>(std::clamp<long>(far_corner, 0, extent - near_size));
+  edges[0] = begin;
+  edges[1] = begin + near_size;
+  edges[2] = end - far_size;
+  edges[3] = end;
+}
+
 // Draws |picture| at |x|,|y| with GDI on the GDI target, else with GDI+.
 bool DrawPicture(Gdiplus::Graphics& g, toolkit::DibPicture& picture, int x, int y) {
   {
@@ -280,10 +294,11 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
   if (src.left == 0 && src.top == 0 && src.right == picture->width() &&
       src.bottom == picture->height() && width == picture->width() && height == picture->height())
     return DrawPicture(g, *picture, dst.left, dst.top);
-  const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
-  const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
-  const int dx[4] = {0, c.left, width - c.right, width};
-  const int dy[4] = {0, c.top, height - c.bottom, height};
+  int sx[4], sy[4], dx[4], dy[4];
+  CellEdges(src.left, src.right, c.left, c.right, sx);
+  CellEdges(src.top, src.bottom, c.top, c.bottom, sy);
+  CellEdges(0, width, c.left, c.right, dx);
+  CellEdges(0, height, c.top, c.bottom, dy);
   // The key: the file name, then each number as two UTF-16 units (a key
   // only, never shown).
   std::wstring key = spec.file;

@@ -96,6 +96,57 @@ TEST(RenderEngineTest, NineCellPictureKeepsCornersAndStretchesTheRest) {
   CResourceManager::GetInstance()->Reset();
 }
 
+// Corners outside 0..the picture's (or the drawing's) extent are clamped:
+// nothing is read before or past a row of the picture, nothing written
+// outside the drawing. A negative corner counts as none; a corner wider than
+// the picture takes all of it, and the drawing part past it stays empty.
+TEST(RenderEngineTest, OutOfRangeCornersAreClamped) {
+  ASSERT_TRUE(toolkit::EnsureGdiplus());
+  CResourceSource::SetResourceType(UILIB_RESOURCETYPE::UILIB_FILE);
+  CResourceSource::SetResourcePath(WritePictureFolder());
+  CResourceManager::GetInstance()->Reset();
+  const int kWidth = 7, kHeight = 5;
+  // The 3 x 3 picture stretched over the whole 7 x 5 drawing.
+  auto plain = [](int x, int y) -> uint32_t { return kColours[y * 3 / kHeight][x * 3 / kWidth]; };
+  // The picture stretched over the top-left 4 x 4 only.
+  auto corner_only = [](int x, int y) -> uint32_t {
+    return x < 4 && y < 4 ? kColours[y * 3 / 4][x * 3 / 4] : 0u;
+  };
+  const struct {
+    const wchar_t* corner;
+    uint32_t (*expected)(int x, int y);
+  } cases[] = {
+      {L"-1,-1,-1,-1", plain},
+      {L"-5,0,-2,-9", plain},
+      {L"0,0,9,0", plain},   // wider than the picture and the drawing
+      {L"0,8,0,0", plain},   // taller than both
+      {L"4,4,4,4", corner_only},
+  };
+  for (const auto& c : cases) {
+    toolkit::ImageSpec spec;
+    ASSERT_TRUE(toolkit::ParseImageSpec(
+        std::wstring(L"file='grid.bmp' corner='") + c.corner + L"'", &spec))
+        << c.corner;
+    // A margin of one pixel all round shows writes outside the drawing.
+    Gdiplus::Bitmap target(kWidth + 2, kHeight + 2, PixelFormat32bppPARGB);
+    {
+      Gdiplus::Graphics g(&target);
+      ASSERT_TRUE(CRenderEngine::DrawImage(g, RECT{1, 1, 1 + kWidth, 1 + kHeight}, spec))
+          << c.corner;
+    }
+    for (int y = -1; y <= kHeight; ++y) {
+      for (int x = -1; x <= kWidth; ++x) {
+        const bool inside = x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+        Gdiplus::Color colour;
+        target.GetPixel(1 + x, 1 + y, &colour);
+        EXPECT_EQ(inside ? c.expected(x, y) : 0u, colour.GetValue())
+            << "corner " << c.corner << " at " << x << "," << y;
+      }
+    }
+  }
+  CResourceManager::GetInstance()->Reset();
+}
+
 // On the paint manager's kind of bitmap the engine draws opaque rectangles,
 // outlines, pictures and text with GDI: the pixels are those GDI+ would give
 // (rectangles exactly where they are asked for), only inside the clip, and

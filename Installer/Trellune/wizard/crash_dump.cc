@@ -3,6 +3,7 @@
 #include <dbghelp.h>
 
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -28,6 +29,18 @@ void WriteDump(EXCEPTION_POINTERS* pointers) {
   CloseHandle(file);
 }
 
+// The terminate handler. With this toolchain a C++ exception that nothing
+// catches ends in std::terminate and the runtime's abort, which never reaches
+// the unhandled-exception filter: no dump, perhaps the runtime's message box.
+// Raising a system exception here, on the thread that threw, hands the failure
+// to the filter like any other.
+[[noreturn]] void RaiseUncaughtCppException() {
+  RaiseException(kUncaughtCppExceptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  // Only when the system itself gave up on the exception.
+  TerminateProcess(GetCurrentProcess(), kUncaughtCppExceptionCode);
+  for (;;) Sleep(INFINITE);
+}
+
 }  // namespace
 
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
@@ -47,5 +60,6 @@ void RestorePreviousCrashFilter() { SetUnhandledExceptionFilter(g_previous_filte
 
 void InstallCrashDumpFilter() {
   g_previous_filter = SetUnhandledExceptionFilter(CrashDumpFilter);
+  std::set_terminate(RaiseUncaughtCppException);
   std::atexit(RestorePreviousCrashFilter);
 }

@@ -9,6 +9,11 @@
 
 #include <windows.h>
 
+// The system exception a C++ exception becomes when nothing catches it: the
+// terminate handler installed with the filter raises it on the throwing
+// thread, so that the filter sees it instead of the C++ runtime's abort.
+constexpr DWORD kUncaughtCppExceptionCode = 0xE0434301;
+
 // The unhandled-exception filter. Writes the dump (overwriting an earlier
 // one) and returns EXCEPTION_EXECUTE_HANDLER; a dump that cannot be written
 // is skipped. When two threads fail at once, the first writes the dump and
@@ -16,8 +21,9 @@
 // complete dump. Never calls the previous filter.
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers);
 
-// Installs CrashDumpFilter, keeping the filter it replaces, and registers
-// RestorePreviousCrashFilter to run at normal exit. Meant to run once,
+// Installs CrashDumpFilter, keeping the filter it replaces, makes
+// std::terminate raise kUncaughtCppExceptionCode on the calling thread, and
+// registers RestorePreviousCrashFilter to run at normal exit. Meant to run once,
 // before the entry point.
 void InstallCrashDumpFilter();
 

@@ -116,6 +116,22 @@ TEST_F(CrashDumpTest, FailureOnSecondThreadWritesDumpNamedAfterExecutable) {
   EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), code);
 }
 
+// A C++ exception that leaves a thread ends as a system exception in the
+// filter, like any other failure: one dump naming the throwing thread, and no
+// word from the C++ runtime (whose abort would bypass the filter).
+TEST_F(CrashDumpTest, ExceptionEscapingTheUninstallWorkerWritesDump) {
+  std::string output;
+  DWORD exit_code = RunProbe(L"throw", &output);
+  EXPECT_EQ(kUncaughtCppExceptionCode, exit_code);
+  std::set<DWORD> ids = ThreadIds(output);
+  ASSERT_EQ(1u, ids.size()) << output;
+  EXPECT_EQ(std::string::npos, output.find_first_not_of("0123456789\r\n")) << output;
+  DWORD thread_id = 0, code = 0;
+  ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
+  EXPECT_EQ(*ids.begin(), thread_id);
+  EXPECT_EQ(kUncaughtCppExceptionCode, code);
+}
+
 TEST_F(CrashDumpTest, TwoSimultaneousFailuresLeaveOneCompleteDump) {
   std::string output;
   DWORD exit_code = RunProbe(L"two", &output);

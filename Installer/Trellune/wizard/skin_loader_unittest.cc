@@ -84,11 +84,17 @@ TEST(SkinArchive, ResourceDeciphersToTheArchiveTheZipToolWrote) {
   EXPECT_EQ(plain, std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
 }
 
+BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR languages) {
+  reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+  return TRUE;
+}
+
+// Stored once, under Chinese (Simplified, PRC) and no other language.
 TEST(SkinArchive, ResourceIsStoredUnderChineseSimplified) {
-  HRSRC found = FindResourceExW(GetModuleHandleW(nullptr), L"ZIPRES", L"IDR_ZIPRES",
-                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-  EXPECT_NE(nullptr, found);
-  EXPECT_EQ(2052, MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
+  std::vector<WORD> languages;
+  EnumResourceLanguagesW(GetModuleHandleW(nullptr), L"ZIPRES", L"IDR_ZIPRES", AddLanguage,
+                         reinterpret_cast<LONG_PTR>(&languages));
+  EXPECT_EQ(std::vector<WORD>{MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)}, languages);
 }
 
 TEST(SkinArchive, MissingResourceOrEmptyInputLeavesBufferEmpty) {

@@ -2,13 +2,19 @@
 //   crash_dump_probe thread  - one access violation on a second thread
 //   crash_dump_probe two     - two threads fail at the same moment
 //   crash_dump_probe exit    - fails after the exit-time restore has run
+//   crash_dump_probe throw   - a step of the uninstall worker throws a C++
+//                              exception that nothing catches
 // The ids of the failing threads are written to standard output first.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <stdexcept>
 
+#include "engine/settings_store.h"
+#include "engine/sweepora_composer.h"
+#include "engine/tidovan_script.h"
 #include "wizard/crash_dump.h"
 
 namespace {
@@ -40,6 +46,31 @@ LONG WINAPI MarkerFilter(EXCEPTION_POINTERS*) {
 
 void FailAtExit() { Fail(); }
 
+// Runs the uninstall script on the composer's worker thread with a first
+// step that throws; the other steps would do nothing.
+void ThrowOnTheWorker() {
+  static SettingsStore settings;
+  ScriptActions actions;
+  actions.pause = [] {};
+  actions.end_processes = []() -> bool {
+    std::printf("%lu\n", GetCurrentThreadId());
+    std::fflush(stdout);
+    throw std::runtime_error("a step failed");
+  };
+  actions.unregister_plugins = [](const std::wstring&) { return true; };
+  actions.remove_shortcuts = [] { return true; };
+  actions.remove_registry_keys = [] { return true; };
+  actions.remove_install_folder = [](const std::wstring&) { return true; };
+  actions.remove_user_data = [] { return true; };
+  actions.send_report = [] { return true; };
+  static CTidovanScript script(&settings, actions);
+  wchar_t log[MAX_PATH + 16] = {};
+  GetModuleFileNameW(nullptr, log, MAX_PATH);
+  lstrcatW(log, L".log");
+  script.set_log_path(log);
+  GetSweeporaComposer()->Start(&script, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -52,6 +83,11 @@ int wmain(int argc, wchar_t** argv) {
     std::atexit(FailAtExit);
     InstallCrashDumpFilter();
     return 0;
+  }
+  if (std::wcscmp(mode, L"throw") == 0) {
+    ThrowOnTheWorker();
+    Sleep(20000);
+    return 3;  // never reached when the worker's exception reached the filter
   }
   int threads = std::wcscmp(mode, L"two") == 0 ? 2 : 1;
   g_go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
