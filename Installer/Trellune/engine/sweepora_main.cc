@@ -59,7 +59,6 @@ int RunSweepora(HINSTANCE instance) {
 
   CommandLineSwitches switches;
   switches.Parse();
-  int exit_code = 0;
   bool run_here = true;
   int exit_code = 0;
   if (!switches.Has(kWizardSwitch)) {

@@ -58,10 +58,12 @@ void ThrowOnTheWorker() {
     throw std::runtime_error("a step failed");
   };
   actions.unregister_plugins = [](const std::wstring&) { return true; };
-  actions.remove_shortcuts = [] { return true; };
+  actions.remove_shortcuts = [](RemovalOutcome*) { return true; };
   actions.remove_registry_keys = [] { return true; };
-  actions.remove_install_folder = [](const std::wstring&) { return true; };
-  actions.remove_user_data = [] { return true; };
+  actions.remove_install_folder = [](const std::wstring&, RemovalOutcome*) {
+    return InstallFolderVerdict::kAccepted;
+  };
+  actions.remove_user_data = [](RemovalOutcome*) { return true; };
   actions.send_report = [] { return true; };
   static CTidovanScript script(&settings, actions);
   wchar_t log[MAX_PATH + 16] = {};
