@@ -33,6 +33,8 @@ struct NativeRenameInformation {
 const FILE_INFORMATION_CLASS kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
 const FILE_INFORMATION_CLASS kFileAllInformation = static_cast<FILE_INFORMATION_CLASS>(18);
 const NTSTATUS kStatusBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+const FILE_INFORMATION_CLASS kFileDispositionInformation = static_cast<FILE_INFORMATION_CLASS>(13);
+const OBJECT_INFORMATION_CLASS kObjectNameInformation = static_cast<OBJECT_INFORMATION_CLASS>(1);
 
 // The native "all information" record, as far as it is read here: basic,
 // standard and internal information, then the name.
@@ -178,10 +180,63 @@ bool QueryIdentity(HANDLE handle, FileIdentity* identity) {
     identity->attributes = info->file_attributes;
     identity->link_count = info->number_of_links;
     identity->file_id = static_cast<ULONGLONG>(info->index_number.QuadPart);
-    identity->volume_path.assign(info->file_name, info->file_name_length / sizeof(wchar_t));
     return true;
   }
   return false;
+}
+
+namespace {
+
+// Asks for the object name of |handle| into |local| (or |large| when that is
+// too small); null on failure.
+const UNICODE_STRING* QueryObjectName(HANDLE handle, unsigned char (&local)[2048],
+                                      std::vector<ULONGLONG>* large) {
+  void* buffer = local;
+  ULONG size = sizeof(local);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ULONG needed = 0;
+    NTSTATUS status = ::NtQueryObject(handle, kObjectNameInformation, buffer, size, &needed);
+    if (status == 0)
+      return static_cast<const UNICODE_STRING*>(buffer);
+    if (needed <= size)
+      break;
+    large->resize(needed / sizeof(ULONGLONG) + 1);
+    buffer = large->data();
+    size = static_cast<ULONG>(large->size() * sizeof(ULONGLONG));
+  }
+  return nullptr;
+}
+
+bool EqualIgnoringCase(const wchar_t* a, size_t a_length, const wchar_t* b, size_t b_length) {
+  return a_length == b_length &&
+         ::CompareStringOrdinal(a, static_cast<int>(a_length), b, static_cast<int>(b_length),
+                                TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+std::wstring ObjectNameOf(HANDLE handle) {
+  // An object name record: a counted string whose text follows it.
+  alignas(8) unsigned char local[2048];
+  std::vector<ULONGLONG> large;
+  const UNICODE_STRING* name = QueryObjectName(handle, local, &large);
+  return name ? std::wstring(name->Buffer, name->Length / sizeof(wchar_t)) : std::wstring();
+}
+
+bool ObjectNameIs(HANDLE handle, const std::wstring& folder_name, const std::wstring& name) {
+  // Asked once for every entry of a tree: no allocation for the usual size.
+  alignas(8) unsigned char local[2048];
+  std::vector<ULONGLONG> large;
+  const UNICODE_STRING* object_name = QueryObjectName(handle, local, &large);
+  if (!object_name || folder_name.empty())
+    return false;
+  const wchar_t* text = object_name->Buffer;
+  const size_t length = object_name->Length / sizeof(wchar_t);
+  const size_t folder_length = folder_name.back() == L'\\' ? folder_name.size() - 1
+                                                              : folder_name.size();
+  return length == folder_length + 1 + name.size() && text[folder_length] == L'\\' &&
+         EqualIgnoringCase(text, folder_length, folder_name.data(), folder_length) &&
+         EqualIgnoringCase(text + folder_length + 1, name.size(), name.data(), name.size());
 }
 
 std::wstring FinalPathOf(HANDLE handle) {
@@ -231,16 +286,15 @@ bool ListFolder(HANDLE folder, std::vector<ListedEntry>* entries) {
 }
 
 bool DeleteByHandle(HANDLE handle, LONG* status) {
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                   sizeof(disposition))) {
-    if (status)
-      *status = 0;
-    return true;
-  }
+  // The native call: the Win32 one adds nothing but a conversion of the
+  // status, and this runs once for every entry of the tree.
+  BOOLEAN delete_file = TRUE;
+  IO_STATUS_BLOCK io = {};
+  NTSTATUS result = ::NtSetInformationFile(handle, &io, &delete_file, sizeof(delete_file),
+                                           kFileDispositionInformation);
   if (status)
-    *status = static_cast<LONG>(::GetLastError());
-  return false;
+    *status = result;
+  return result == 0;
 }
 
 bool ClearReadOnlyByHandle(HANDLE handle, DWORD attributes) {

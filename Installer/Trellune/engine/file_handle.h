@@ -35,14 +35,12 @@ class FileHandle {
 };
 
 // What an open object is, as the system tells it from the handle: its
-// attributes, its number of names, its file number (which no name can fake)
-// and its path from the root of its volume ("\Program Files\Pomerix\x"),
-// with links on the way resolved where the system resolves them.
+// attributes, its number of names and its file number (which no name can
+// fake).
 struct FileIdentity {
   DWORD attributes = 0;
   DWORD link_count = 0;
   ULONGLONG file_id = 0;
-  std::wstring volume_path;
 };
 
 // One entry of a folder listing (without "." and "..").
@@ -90,6 +88,17 @@ bool CreateFolderInFolder(HANDLE folder, const std::wstring& name);
 // than the rest of a deletion); false when the system cannot say.
 bool QueryIdentity(HANDLE handle, FileIdentity* identity);
 
+// The system's own name of the open object ("\Device\HarddiskVolume3\x" on
+// Windows, "\??\C:\x" under Wine), with links on the way resolved where the
+// system follows them; empty on failure. The cheapest way to ask where an
+// open object really is: names of objects opened relative to one folder
+// compare with that folder's name and their own.
+std::wstring ObjectNameOf(HANDLE handle);
+
+// True when ObjectNameOf(|handle|) is |folder_name| "\" |name| (compared
+// without regard to case), asked without allocating for the usual lengths.
+bool ObjectNameIs(HANDLE handle, const std::wstring& folder_name, const std::wstring& name);
+
 // The normalised full path of the open object as the system resolves it
 // (links followed), without the "\\?\" prefix ("\\?\UNC\" becomes "\\");
 // empty on failure.
@@ -100,7 +109,8 @@ std::wstring FinalPathOf(HANDLE handle);
 bool ListFolder(HANDLE folder, std::vector<ListedEntry>* entries);
 
 // Marks the open object for deletion when the last handle closes. A folder
-// must be empty. |status| receives the NTSTATUS.
+// must be empty (some systems check that only at the close). |status|
+// receives the NTSTATUS.
 bool DeleteByHandle(HANDLE handle, LONG* status);
 
 // Clears the read-only attribute of the open object through its handle.

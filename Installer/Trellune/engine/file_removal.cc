@@ -56,22 +56,13 @@ std::wstring ChildPath(const std::wstring& folder, const std::wstring& name) {
   return path + name;
 }
 
-// True when |identity| (of an entry opened in |folder|) is the very object
-// the walk expects under |name|: where the listing said, the same file number,
-// and the system's path of the open object is the folder's path and |name|.
-// Wine follows a Unix link when it opens one and then shows the target's
-// number and path, which these catch.
-bool IsExpectedObject(const FileIdentity& identity, const VerifiedFolder& folder,
-                      ULONGLONG listed_id, const std::wstring& name, const wchar_t** reason) {
-  if (listed_id != 0 && identity.file_id != listed_id) {
-    *reason = kReasonChanged;
-    return false;
-  }
-  if (!SameFinalPath(identity.volume_path, ChildPath(folder.identity.volume_path, name))) {
-    *reason = kReasonElsewhere;
-    return false;
-  }
-  return true;
+// True when |handle|, opened in |folder| under |name|, is where the walk
+// expects it: the system's name of the open object is the folder's name and
+// |name|. Windows opens a link itself (FILE_OPEN_REPARSE_POINT) and names it
+// so; Wine follows a Unix link when it opens one and then names the target,
+// which this catches, before anything is deleted through the handle.
+bool IsWhereExpected(HANDLE handle, const VerifiedFolder& folder, const std::wstring& name) {
+  return ObjectNameIs(handle, folder.object_name, name);
 }
 
 class TreeWalker {
@@ -184,9 +175,15 @@ void TreeWalker::RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry
     RemoveLink(child.handle.get(), child.identity, path);
     return;
   }
-  const wchar_t* reason = nullptr;
-  if (!IsExpectedObject(child.identity, parent, entry.file_id, entry.name, &reason)) {
-    Left(path, reason);
+  // A folder is entered only when it is the very one listed (its file
+  // number) and where the walk expects it (its name).
+  if (entry.file_id != 0 && child.identity.file_id != entry.file_id) {
+    Left(path, kReasonChanged);
+    return;
+  }
+  child.object_name = ObjectNameOf(child.handle.get());
+  if (!IsWhereExpected(child.handle.get(), parent, entry.name)) {
+    Left(path, kReasonElsewhere);
     return;
   }
   child.path = path;
@@ -196,8 +193,7 @@ void TreeWalker::RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry
 void TreeWalker::RemoveEmptiedFolder(VerifiedFolder* folder) {
   LONG status = 0;
   bool marked = DeleteByHandle(folder->handle.get(), &status);
-  if (!marked && status == ERROR_ACCESS_DENIED &&
-      (folder->identity.attributes & FILE_ATTRIBUTE_READONLY) &&
+  if (!marked && (folder->identity.attributes & FILE_ATTRIBUTE_READONLY) &&
       ClearReadOnlyByHandle(folder->handle.get(), folder->identity.attributes))
     marked = DeleteByHandle(folder->handle.get(), &status);
   folder->handle.Close();
@@ -214,12 +210,19 @@ void TreeWalker::RemoveEmptiedFolder(VerifiedFolder* folder) {
 
 bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& name,
                             ULONGLONG listed_id) {
-  const std::wstring path = ChildPath(folder.path, name);
   LONG status = 0;
   FileHandle file = OpenInFolder(folder.handle.get(), name, EntryKind::kFile, &status);
+  if (!file.valid() && IsMissing(status))
+    return true;
+  // The one check a deletion needs: through a handle of the entry itself at
+  // its expected place, deleting can only remove that entry (a link opened
+  // itself is removed as a link).
+  const bool expected_place = file.valid() && IsWhereExpected(file.get(), folder, name);
+  if (expected_place && DeleteByHandle(file.get(), &status))
+    return true;
+  // Not gone at once: the rest is the rare path, which names the file.
+  const std::wstring path = ChildPath(folder.path, name);
   if (!file.valid()) {
-    if (IsMissing(status))
-      return true;
     // Open elsewhere without delete sharing: no handle of ours can delete or
     // move it, only a registration under its own name.
     if (status == kStatusSharingViolation && options_.restart_allowed) {
@@ -230,25 +233,22 @@ bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& na
     Left(path, status == kStatusSharingViolation ? kReasonInUse : kReasonUnopened);
     return false;
   }
+  if (!expected_place) {
+    Left(path, kReasonElsewhere);
+    return false;
+  }
+  // Why it could not go: asked only now, as most entries go at once.
   FileIdentity identity;
   if (!QueryIdentity(file.get(), &identity)) {
     Left(path, kReasonUnopened);
     return false;
   }
-  if (identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    RemoveLink(file.get(), identity, path);
+  if (listed_id != 0 && identity.file_id != listed_id) {
+    Left(path, kReasonChanged);
     return false;
   }
-  const wchar_t* reason = nullptr;
-  if (!IsExpectedObject(identity, folder, listed_id, name, &reason)) {
-    Left(path, reason);
-    return false;
-  }
-  if (DeleteByHandle(file.get(), &status))
-    return true;
-  // A read-only attribute makes the deletion fail with "access denied"; it
-  // is cleared through the handle, but never on a file with other names,
-  // which share it.
+  // A read-only attribute makes the deletion fail; it is cleared through the
+  // handle, but never on a file with other names, which share it.
   if (identity.attributes & FILE_ATTRIBUTE_READONLY) {
     if (identity.link_count > 1) {
       Left(path, kReasonReadOnlyLinked);

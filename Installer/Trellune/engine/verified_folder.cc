@@ -108,8 +108,12 @@ FolderCheck OpenVerifiedFolder(const std::wstring& path, bool for_removal,
     return FolderCheck::kUnreadable;
   if (!SameFinalPath(final_path, expected))
     return FolderCheck::kThroughLink;
+  std::wstring object_name = ObjectNameOf(handle.get());
+  if (object_name.empty())
+    return FolderCheck::kUnreadable;
   folder->handle = std::move(handle);
   folder->path = final_path;
+  folder->object_name = object_name;
   folder->identity = identity;
   return FolderCheck::kVerified;
 }

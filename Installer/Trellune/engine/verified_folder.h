@@ -26,10 +26,13 @@ enum class FolderCheck {
 };
 
 // An open, checked folder. |path| is its final path (full, long names, no
-// "\\?\" and no trailing separator except on a drive root).
+// "\\?\" and no trailing separator except on a drive root); |object_name| is
+// the system's own name of it (see ObjectNameOf), which entries opened in it
+// are compared with.
 struct VerifiedFolder {
   FileHandle handle;
   std::wstring path;
+  std::wstring object_name;
   FileIdentity identity;
 };
 
