@@ -258,6 +258,10 @@ TEST(SweeporaBinaryTest, ImportTableNamesNoDeferredLibrary) {
   EXPECT_EQ(1u, imported.count(L"user32.dll"));
   for (const wchar_t* library : kDeferredLibraries)
     EXPECT_EQ(0u, imported.count(library)) << library;
+  // The wizard binds the accessibility library when a screen reader first
+  // asks, not at start.
+  for (const wchar_t* library : {L"oleacc.dll", L"oleaut32.dll"})
+    EXPECT_EQ(0u, imported.count(library)) << library;
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ bool PostDefaultAction(CControlUI* control);
 // The paint manager's part: WM_GETOBJECT for the client area (answered with
 // the root's object; the accessibility library is bound at this first
 // request) and the queued default actions. True when |msg| was one of them.
-bool HandleAccessibilityMessage(CPaintManagerUI* manager, UINT msg, WPARAM wparam,
-                                LPARAM lparam, LRESULT* result);
+bool HandleAccessibilityMessage(CPaintManagerUI* manager, UINT msg, WPARAM wparam, LPARAM lparam,
+                                LRESULT* result);
 
 }  // namespace toolkit
 

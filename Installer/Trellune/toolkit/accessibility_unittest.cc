@@ -156,13 +156,15 @@ struct Heard {
 std::vector<Heard>* g_heard = nullptr;
 HWND g_window = nullptr;
 
-void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                      DWORD) {
   if (g_heard == nullptr || hwnd != g_window || object != OBJID_CLIENT) return;
   Heard heard = {event, child, L"", -1};
   IAccessible* source = nullptr;
   VARIANT id;
   VariantInit(&id);
-  if (SUCCEEDED(AccessibleObjectFromEvent(hwnd, object, child, &source, &id)) && source != nullptr) {
+  if (SUCCEEDED(AccessibleObjectFromEvent(hwnd, object, child, &source, &id)) &&
+      source != nullptr) {
     BSTR name = nullptr;
     source->get_accName(id, &name);
     heard.name = Take(name);
@@ -297,13 +299,16 @@ TEST_F(AccessibilityTest, LocationHitTestAndNavigationAgree) {
 
   VARIANT next;
   VariantInit(&next);
-  ASSERT_EQ(S_OK, root_->accNavigate(NAVDIR_PREVIOUS, [&] {
-    // The "Go" button is the root's third child.
-    VARIANT v;
-    v.vt = VT_I4;
-    v.lVal = 3;
-    return v;
-  }(), &next));
+  ASSERT_EQ(S_OK, root_->accNavigate(
+                      NAVDIR_PREVIOUS,
+                      [&] {
+                        // The "Go" button is the root's third child.
+                        VARIANT v;
+                        v.vt = VT_I4;
+                        v.lVal = 3;
+                        return v;
+                      }(),
+                      &next));
   IAccessible* box = AsAccessible(next);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(L"Keep data", NameOf(box));
@@ -319,7 +324,9 @@ TEST_F(AccessibilityTest, LocationHitTestAndNavigationAgree) {
   // answers E_NOTIMPL to everything but its interfaces.
   VARIANT role;
   VariantInit(&role);
-  if (SUCCEEDED(window->get_accRole(Self(), &role))) EXPECT_EQ(ROLE_SYSTEM_WINDOW, role.lVal);
+  if (SUCCEEDED(window->get_accRole(Self(), &role))) {
+    EXPECT_EQ(ROLE_SYSTEM_WINDOW, role.lVal);
+  }
   window->Release();
   parent->Release();
   go->Release();

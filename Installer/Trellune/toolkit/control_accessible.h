@@ -4,7 +4,8 @@
 // itself (child id CHILDID_SELF) and for the controls below it, addressed by
 // position among its children (1, 2, ...) or, as events name them, by the
 // negated unique id. A reader may keep an object after its control is gone;
-// every call then fails with CO_E_OBJNOTCONNECTED. Used on the UI thread.
+// every call then fails with CO_E_OBJNOTCONNECTED. No exception leaves a call
+// (a failed allocation answers E_OUTOFMEMORY). Used on the UI thread.
 #ifndef TRELLUNE_TOOLKIT_CONTROL_ACCESSIBLE_H_
 #define TRELLUNE_TOOLKIT_CONTROL_ACCESSIBLE_H_
 

@@ -154,6 +154,9 @@ bool CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
   static const toolkit::AttributeEntry<CControlUI> kTable[] = {
       {L"name", [](CControlUI* c, const std::wstring& v) { c->SetName(v); }},
       {L"text", [](CControlUI* c, const std::wstring& v) { c->SetText(v); }},
+      {L"accname", [](CControlUI* c, const std::wstring& v) { c->accessible_.name = v; }},
+      {L"accrole",
+       [](CControlUI* c, const std::wstring& v) { toolkit::ParseAccessibleRole(v, &c->accessible_.role); }},
       {L"textid", [](CControlUI* c, const std::wstring& v) { c->text_id_ = v; }},
       {L"width", [](CControlUI* c, const std::wstring& v) {
          int n;
@@ -179,9 +182,6 @@ bool CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
       {L"bordercolor", [](CControlUI* c, const std::wstring& v) { ParseColor(v, &c->border_color_); }},
       {L"bordersize", [](CControlUI* c, const std::wstring& v) { ParseInt(v, &c->border_size_); }},
       {L"borderround", [](CControlUI* c, const std::wstring& v) { ParseInt(v, &c->border_round_); }},
-      {L"accname", [](CControlUI* c, const std::wstring& v) { c->accessible_.name = v; }},
-      {L"accrole",
-       [](CControlUI* c, const std::wstring& v) { toolkit::ParseAccessibleRole(v, &c->accessible_.role); }},
   };
   return toolkit::ApplyFromTable(kTable, this, name, value);
 }

@@ -139,6 +139,7 @@ class CControlUI {
   std::wstring name_;
   std::wstring text_;
   std::wstring text_id_;
+  toolkit::AccessibleInfo accessible_;
   RECT pos_ = {};
   RECT padding_ = {};
   RECT float_pos_ = {};
@@ -155,7 +156,6 @@ class CControlUI {
   uint32_t border_color_ = 0;
   int border_size_ = 0;
   int border_round_ = 0;
-  toolkit::AccessibleInfo accessible_;
 };
 
 #endif  // TRELLUNE_TOOLKIT_CONTROL_UI_H_

@@ -19,9 +19,9 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
 
 template <class F>
 bool Bind(HMODULE module, const char* name, F* function) {
-  *function = module != nullptr ? reinterpret_cast<F>(
-                                      reinterpret_cast<void*>(GetProcAddress(module, name)))
-                                : nullptr;
+  *function = module != nullptr
+                  ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                  : nullptr;
   return *function != nullptr;
 }
 

@@ -45,7 +45,8 @@ LONG Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IA
   return v.vt == VT_I4 ? v.lVal : -1;
 }
 
-std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), IAccessible* object) {
+std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*),
+                  IAccessible* object) {
   BSTR text = nullptr;
   (object->*get)(Self(), &text);
   return Take(text);
@@ -83,8 +84,10 @@ IAccessible* Walk(IAccessible* object, int depth, const std::wstring& wanted, bo
     dispatch->Release();
     if (child == nullptr) continue;
     IAccessible* below = Walk(child, depth + 1, found != nullptr ? L"" : wanted, print);
-    if (found == nullptr) found = below;
-    else if (below != nullptr) below->Release();
+    if (found == nullptr)
+      found = below;
+    else if (below != nullptr)
+      below->Release();
     child->Release();
   }
   return found;
@@ -93,7 +96,8 @@ IAccessible* Walk(IAccessible* object, int depth, const std::wstring& wanted, bo
 std::wstring g_watched;
 bool g_heard = false;
 
-void CALLBACK OnStateChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+void CALLBACK OnStateChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                            DWORD) {
   IAccessible* source = nullptr;
   VARIANT id;
   VariantInit(&id);
