@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace toolkit {
 
@@ -71,27 +70,19 @@ void DibPicture::Seal() {
 
 namespace {
 
-// What one pixel of a resampled axis covers: the source pixels from |first|
-// on with the share of each.
-struct AxisTaps {
-  int first = 0;
-  std::vector<float> weights;
-};
-
-std::vector<AxisTaps> TapsFor(int source, int dest) {
-  std::vector<AxisTaps> taps(static_cast<size_t>(dest));
+// Calls |add|(source index, weight) for every source pixel that pixel |i| of
+// an axis resampled from |source| to |dest| pixels covers, with the share of
+// each (the shares add up to one).
+template <class Add>
+void ForEachTap(int i, int source, int dest, Add add) {
   const double ratio = static_cast<double>(source) / dest;
-  for (int i = 0; i < dest; ++i) {
-    const double begin = i * ratio, end = (i + 1) * ratio;
-    const int first = std::min(source - 1, static_cast<int>(begin));
-    const int last = std::max(first, std::min(source - 1, static_cast<int>(std::ceil(end)) - 1));
-    taps[i].first = first;
-    for (int j = first; j <= last; ++j) {
-      const double overlap = std::min(end, j + 1.0) - std::max(begin, static_cast<double>(j));
-      taps[i].weights.push_back(static_cast<float>(std::max(0.0, overlap) / ratio));
-    }
+  const double begin = i * ratio, end = (i + 1) * ratio;
+  const int first = std::min(source - 1, static_cast<int>(begin));
+  const int last = std::max(first, std::min(source - 1, static_cast<int>(std::ceil(end)) - 1));
+  for (int j = first; j <= last; ++j) {
+    const double overlap = std::min(end, j + 1.0) - std::max(begin, static_cast<double>(j));
+    add(j, static_cast<float>(std::max(0.0, overlap) / ratio));
   }
-  return taps;
 }
 
 }  // namespace
@@ -99,35 +90,30 @@ std::vector<AxisTaps> TapsFor(int source, int dest) {
 std::unique_ptr<DibPicture> DibPicture::Resampled(int width, int height) const {
   std::unique_ptr<DibPicture> result = Create(width, height);
   if (!result) return nullptr;
-  const std::vector<AxisTaps> columns = TapsFor(width_, width);
-  const std::vector<AxisTaps> rows = TapsFor(height_, height);
   // Across first, into four channels per pixel; premultiplied values stay
   // premultiplied under weighted sums.
-  std::vector<float> across(static_cast<size_t>(width) * height_ * 4);
+  std::unique_ptr<float[]> across(new float[static_cast<size_t>(width) * height_ * 4]());
   for (int y = 0; y < height_; ++y) {
     const uint32_t* in = Row(y);
     float* out = &across[static_cast<size_t>(y) * width * 4];
     for (int x = 0; x < width; ++x, out += 4) {
-      const AxisTaps& tap = columns[x];
-      for (size_t k = 0; k < tap.weights.size(); ++k) {
-        const uint32_t pixel = in[tap.first + static_cast<int>(k)];
+      ForEachTap(x, width_, width, [&](int j, float weight) {
         for (int channel = 0; channel < 4; ++channel)
-          out[channel] += tap.weights[k] * ((pixel >> (8 * channel)) & 0xFF);
-      }
+          out[channel] += weight * ((in[j] >> (8 * channel)) & 0xFF);
+      });
     }
   }
   for (int y = 0; y < height; ++y) {
-    const AxisTaps& tap = rows[y];
     uint32_t* out = result->Row(y);
     for (int x = 0; x < width; ++x) {
       float sum[4] = {};
-      for (size_t k = 0; k < tap.weights.size(); ++k) {
-        const float* in = &across[(static_cast<size_t>(tap.first + k) * width + x) * 4];
-        for (int channel = 0; channel < 4; ++channel) sum[channel] += tap.weights[k] * in[channel];
-      }
+      ForEachTap(y, height_, height, [&](int j, float weight) {
+        const float* in = &across[(static_cast<size_t>(j) * width + x) * 4];
+        for (int channel = 0; channel < 4; ++channel) sum[channel] += weight * in[channel];
+      });
       uint32_t pixel = 0;
       for (int channel = 0; channel < 4; ++channel) {
-        const int value = static_cast<int>(std::lround(sum[channel]));
+        const int value = static_cast<int>(sum[channel] + 0.5f);
         pixel |= static_cast<uint32_t>(std::min(255, std::max(0, value))) << (8 * channel);
       }
       out[x] = pixel;

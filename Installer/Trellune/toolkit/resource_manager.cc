@@ -132,14 +132,12 @@ void CResourceManager::CollectWarmedPictures() {
   }
 }
 
-void CResourceManager::DropFonts(int id) {
-  for (auto it = fonts_.lower_bound({id, 0}); it != fonts_.end() && it->first.first == id;)
-    it = fonts_.erase(it);
-  for (auto it = gdi_fonts_.lower_bound({id, 0}); it != gdi_fonts_.end() && it->first.first == id;)
-    it = gdi_fonts_.erase(it);
-}
-
 namespace {
+
+// The key of font |id| at |dpi| in the tables of made fonts: the id above
+// the DPI's 12 bits, so that one id's fonts sit side by side. (Skins number
+// their fonts from 0 up, far below where this would overflow.)
+int FontKey(int id, int dpi) { return id * 4096 + (dpi & 4095); }
 
 // |spec| with its pixel size at |dpi|.
 toolkit::FontSpec FontAtDpi(toolkit::FontSpec spec, int dpi) {
@@ -148,6 +146,12 @@ toolkit::FontSpec FontAtDpi(toolkit::FontSpec spec, int dpi) {
 }
 
 }  // namespace
+
+void CResourceManager::DropFonts(int id) {
+  fonts_.erase(fonts_.lower_bound(FontKey(id, 0)), fonts_.lower_bound(FontKey(id + 1, 0)));
+  gdi_fonts_.erase(gdi_fonts_.lower_bound(FontKey(id, 0)),
+                   gdi_fonts_.lower_bound(FontKey(id + 1, 0)));
+}
 
 Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& unscaled, int dpi) {
   if (!toolkit::EnsureGdiplus()) return nullptr;
@@ -168,7 +172,7 @@ Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& unscaled, int
     if (font->GetLastStatus() != Gdiplus::Ok) return nullptr;
   }
   Gdiplus::Font* raw = font.get();
-  fonts_[{spec.id, dpi}] = std::move(font);
+  fonts_[FontKey(spec.id, dpi)] = std::move(font);
   return raw;
 }
 
@@ -176,7 +180,7 @@ Gdiplus::Font* CResourceManager::GetFont(int id, int dpi) {
   auto spec = font_specs_.find(id);
   if (spec == font_specs_.end()) spec = font_specs_.find(default_font_id_);
   if (spec != font_specs_.end()) {
-    auto made = fonts_.find({spec->first, dpi});
+    auto made = fonts_.find(FontKey(spec->first, dpi));
     if (made != fonts_.end()) return made->second.get();
     if (Gdiplus::Font* font = MakeFont(spec->second, dpi)) return font;
   }
@@ -191,14 +195,14 @@ HFONT CResourceManager::GetGdiFont(int id, int dpi) {
   auto spec = font_specs_.find(id);
   if (spec == font_specs_.end()) spec = font_specs_.find(default_font_id_);
   if (spec == font_specs_.end()) return nullptr;
-  auto made = gdi_fonts_.find({spec->first, dpi});
+  auto made = gdi_fonts_.find(FontKey(spec->first, dpi));
   if (made != gdi_fonts_.end()) return made->second.get();
   // The warm-up thread may still be opening this face.
   warm_up_.Wait();
   const LOGFONTW logfont = toolkit::LogFontFor(FontAtDpi(spec->second, dpi));
   HFONT font = CreateFontIndirectW(&logfont);
   if (font == nullptr) return nullptr;
-  gdi_fonts_[{spec->first, dpi}].reset(font);
+  gdi_fonts_[FontKey(spec->first, dpi)].reset(font);
   return font;
 }
 
@@ -213,9 +217,11 @@ toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file, int dp
     if (toolkit::DibPicture* double_size = GetImage(DoubleSizeFile(file))) source = double_size;
   }
   if (source->width() == width && source->height() == height) return source;
+  // The key: the file name and the DPI as one UTF-16 unit (a key only,
+  // never shown; no number formatting, which would link a wide printf).
   std::wstring key = file;
-  key += L"|dpi";
-  key += std::to_wstring(dpi);
+  key += L'|';
+  key += static_cast<wchar_t>(dpi & 0xFFFF);
   toolkit::DibPicture* resampled = FindDerivedImage(key);
   return resampled != nullptr ? resampled : AddDerivedImage(key, source->Resampled(width, height));
 }

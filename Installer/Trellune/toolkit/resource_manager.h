@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <type_traits>
 
 #include "toolkit/dib_picture.h"
@@ -80,16 +79,15 @@ class CResourceManager {
   void CollectWarmedPictures();
 
   std::map<int, toolkit::FontSpec> font_specs_;
-  // Made fonts by font id and DPI.
-  std::map<std::pair<int, int>, std::unique_ptr<Gdiplus::Font>> fonts_;
+  // Made fonts by FontKey (font id and DPI).
+  std::map<int, std::unique_ptr<Gdiplus::Font>> fonts_;
   int default_font_id_ = -1;
   std::unique_ptr<Gdiplus::Font> builtin_font_;
   // Deletes a GDI font when its entry goes.
   struct GdiFontDeleter {
     void operator()(HFONT font) const { DeleteObject(font); }
   };
-  std::map<std::pair<int, int>, std::unique_ptr<std::remove_pointer<HFONT>::type, GdiFontDeleter>>
-      gdi_fonts_;
+  std::map<int, std::unique_ptr<std::remove_pointer<HFONT>::type, GdiFontDeleter>> gdi_fonts_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> images_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;

@@ -353,8 +353,8 @@ TEST_F(WindowTest, FocusOutlineScalesWithDpi) {
 
 // In high contrast the skin's colours give way to the system's: window and
 // button backgrounds, the progress fill; the picture with transparency stays.
-// Off again, the skin's colours return. (Wine reports no high contrast and
-// cannot switch it on, so the switch is thrown directly.)
+// Off again, the skin's colours return. (Wine's SPI_GETHIGHCONTRAST always
+// answers "off", so the switch is thrown directly.)
 TEST_F(WindowTest, HighContrastDrawsInSystemColours) {
   const auto rgb = [](int index) {
     const COLORREF c = GetSysColor(index);
