@@ -64,8 +64,8 @@ void CCheckBoxUI::PaintBorder(Gdiplus::Graphics& g) {
     RECT box = BoxRect();
     const int gap = Scaled(3);
     RECT ring = {box.left - gap, box.top - gap, box.right + gap, box.bottom + gap};
-    CRenderEngine::DrawFocusRect(g, ring,
-                                 HighContrast() ? SystemColor(COLOR_WINDOWTEXT) : check_color_, Dpi());
+    const uint32_t color = HighContrast() ? SystemColor(COLOR_WINDOWTEXT) : check_color_;
+    CRenderEngine::DrawFocusRect(g, ring, color, Dpi());
   }
 }
 

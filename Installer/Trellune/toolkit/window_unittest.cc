@@ -300,8 +300,8 @@ TEST_F(WindowTest, DpiChangeScalesLayoutHitTestsTitleAreaAndPictures) {
     CPaintManagerUI& pm = window_.GetPaintManager();
     for (const wchar_t* name : {L"ok", L"closebtn", L"check"}) {
       const RECT r = PosOf(name);
-      EXPECT_EQ(pm.FindControl(name), pm.FindControl(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}))
-          << name;
+      const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      EXPECT_EQ(pm.FindControl(name), pm.FindControl(centre)) << name;
     }
     // Below the 96 DPI title area, inside the scaled one.
     POINT title = {200, 50};
@@ -342,7 +342,8 @@ TEST_F(WindowTest, FocusOutlineScalesWithDpi) {
   // button's blue.
   const auto marked = [&](int column) {
     int count = 0;
-    for (int y = 8; y < ok.bottom - ok.top - 8; ++y) count += !Near(shot.At(column, y), 0x3070E0, 8);
+    for (int y = 8; y < ok.bottom - ok.top - 8; ++y)
+      count += !Near(shot.At(column, y), 0x3070E0, 8);
     return count;
   };
   EXPECT_EQ(0, marked(3));

@@ -1,7 +1,7 @@
 // The product icon as the built programs carry it: their first icon group,
-// one 32-bit frame for each size from 16 to 256 pixels, every frame
-// readable by the system, and a frame of a size in between chosen for a
-// scaled window.
+// one 32-bit frame for each size Windows asks for (16, 24, 32, 48 and 256
+// pixels), every frame readable by the system, and the frames a window at
+// 150 % asks for.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ struct GroupEntry {
 #pragma pack(pop)
 
 BOOL CALLBACK TakeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
-  *reinterpret_cast<ULONG_PTR*>(found) = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 0;
+  *reinterpret_cast<ULONG_PTR*>(found) =
+      IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 0;
   return FALSE;  // the first is enough
 }
 
@@ -52,8 +53,8 @@ int IconWidth(HICON icon) {
 class ProductIconTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProductIconTest, FirstIconHasEveryFrameFrom16To256) {
-  HMODULE program =
-      LoadLibraryExW(testing_support::HostPathToWindows(GetParam()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  const std::wstring path = testing_support::HostPathToWindows(GetParam());
+  HMODULE program = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, program) << GetLastError();
   ULONG_PTR first = 0;
   EnumResourceNamesW(program, RT_GROUP_ICON, TakeFirstName, reinterpret_cast<LONG_PTR>(&first));
@@ -84,9 +85,9 @@ TEST_P(ProductIconTest, FirstIconHasEveryFrameFrom16To256) {
     EXPECT_EQ(size, IconWidth(icon));
     DestroyIcon(icon);
   }
-  EXPECT_EQ((std::set<int>{16, 20, 24, 32, 40, 48, 64, 256}), sizes);
+  EXPECT_EQ((std::set<int>{16, 24, 32, 48, 256}), sizes);
 
-  // A window at 150 % asks for 24 and 48 pixels: frames of their own.
+  // A window at 150 % asks for 24 and 48 pixels.
   for (const int side : {24, 48}) {
     HICON icon = static_cast<HICON>(
         LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));

@@ -7,7 +7,8 @@ with one pixel of anti-aliasing, composited over a transparent canvas and
 written as 8-bit RGBA PNG with zlib. Every picture with edges is drawn
 twice from the same shapes: "name.png" for 96 DPI and "name@2x.png" at twice
 the size for 192 DPI (the toolkit picks the nearest and shrinks the 2x one
-for the scales between). The icon "product.ico" holds the product mark at 16 to 256 pixels.
+for the scales between). The icon "product.ico" holds the product mark at the sizes Windows asks for,
+16 to 256 pixels.
 Run it after changing a picture and commit the files it writes.
 """
 import math
@@ -248,4 +249,4 @@ if __name__ == "__main__":
     header("bg_welcome.png", (0xEA, 0xF2, 0xFF), BLUE, 1)
     header("bg_progress.png", (0xEE, 0xF4, 0xFF), BLUE, 1)
     header("bg_complete.png", (0xE8, 0xF8, 0xF0), GREEN, 1)
-    icon("product.ico", (16, 20, 24, 32, 40, 48, 64, 256))
+    icon("product.ico", (16, 24, 32, 48, 256))
