@@ -23,9 +23,9 @@ Cases (one per run, --case NAME):
   dpi150_run     run_finish with the display at 150 % (LogPixels 144): the
                  window is 900x630, every point clicked and read is scaled
   dpi200_welcome at 200 % (LogPixels 192): the window is 1200x840, the pictures
-                 are the skin's 2x drawings pixel for pixel, Windows sees the
-                 window at 192 DPI, the box and btnMin answer at their scaled
-                 places
+                 are the skin's 2x drawings pixel for pixel, Windows sees its
+                 client area at that size, the box and btnMin answer at their
+                 scaled places
 
 The DPI cases set HKCU\Control Panel\Desktop\LogPixels in the prefix for
 their run (a new Wine process reads it when it starts) and set it back.
@@ -488,10 +488,12 @@ def case_dpi200_welcome(wine, info):
     skin = os.path.join(info["root"], "Installer", "Trellune", "wizard", "skin")
     wizard = Wizard(wine, info, info["sweepora"], 192)
     try:
+        # Windows' view of the client area. (Its GetDpiForWindow for another
+        # process's window is not asked: Wine answered it with the asking
+        # process's DPI in some runs.)
         match = wizard.probe_fields()
-        dpi, client = int(match.group(3)), (int(match.group(4)), int(match.group(5)))
-        check(dpi == 192 and client == (1200, 840),
-              "Windows sees the window at %d DPI, %dx%d" % (dpi, client[0], client[1]))
+        client = (int(match.group(4)), int(match.group(5)))
+        check(client == (1200, 840), "Windows sees a client area of %dx%d" % client)
         frame = wizard.grab()
         check(frame[:2] == (1200, 840), "the window is %dx%d at 200 %%" % frame[:2])
         # The welcome page's picture (64x64 at 41,59) is the 2x drawing pixel
