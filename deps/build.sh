@@ -99,6 +99,11 @@ install -m644 "$ZSRC/contrib/minizip/crypt.h" "$PREFIX/include/minizip/crypt.h"
 run minizip $HOST-ar rcs "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
 
 # --- OpenSSL 3.0: libraries only, without what the system never touches ---
+# OPENSSL_SMALL_FOOTPRINT: the digests, the block-cipher modes and the bignum
+# primitives in their compact forms (loops rather than unrolled rounds, no
+# large GCM tables); a report's handshake and payload need no more speed, and
+# the uninstaller is within its size budget only so. No secure heap either:
+# nothing here asks for one.
 step "OpenSSL 3.0 (the longest step)"
 OSRC=$(fetch openssl)
 (cd "$OSRC" && run openssl ./Configure mingw --cross-compile-prefix=$HOST- \
@@ -110,8 +115,8 @@ OSRC=$(fetch openssl)
   no-des no-dsa no-gost no-cmac no-sctp no-srtp no-nextprotoneg no-deprecated \
   no-dh no-ec2m no-tls1 no-tls1_1 no-siv no-ocb no-blake2 no-cmp no-rfc3779 \
   no-filenames no-autoload-config no-multiblock no-err no-chacha no-poly1305 no-dgram \
-  no-ssl-trace \
-  $CFLAGS_COMMON)
+  no-ssl-trace no-secure-memory \
+  $CFLAGS_COMMON -DOPENSSL_SMALL_FOOTPRINT)
 run openssl make -C "$OSRC" -j "$JOBS" build_libs
 run openssl make -C "$OSRC" install_dev
 
@@ -181,6 +186,16 @@ JSRC=$(fetch libjsoncpp)
 sed -i '/^#include <iostream>$/d' "$JSRC/src/lib_json/json_value.cpp"
 ! grep -q '<iostream>' "$JSRC/src/lib_json/json_value.cpp" || {
   echo "deps: could not drop <iostream> from jsoncpp's json_value.cpp" >&2; exit 1; }
+# Its failed-assertion macro builds each message in a string stream of its own,
+# some 40 streams inlined into json_value.cpp, although every message is a
+# string literal: the message goes to the exception as it is.
+sed -i '/^#if JSON_USE_EXCEPTION$/,/^#else/ {
+  /^    OStringStream oss; *\\$/d
+  /^    Json::throwLogicError(oss.str()); *\\$/d
+  s|^    oss << message; *\\$|    Json::throwLogicError(message); \\|
+}' "$JSRC/include/json/assertions.h"
+! sed -n '/^#if JSON_USE_EXCEPTION$/,/^#else/p' "$JSRC/include/json/assertions.h" | grep -q 'oss' || {
+  echo "deps: could not take the string streams out of jsoncpp's assertions.h" >&2; exit 1; }
 cmake_build jsoncpp "$JSRC" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
   -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON \
   -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DCMAKE_CXX_FLAGS="$CXXFLAGS_COMMON" \

@@ -105,6 +105,9 @@ int wmain(int argc, wchar_t** argv) {
     fprintf(stderr, "usage: first_frame_bench ROUNDS (NAME CLASS X Y COMMAND_LINE)...\n");
     return 2;
   }
+  // The points and pixels of a DPI-aware window are its own pixels only to
+  // an aware observer; an unaware one sees them scaled to 96 DPI.
+  SetProcessDPIAware();
   const int rounds = _wtoi(argv[1]);
   std::vector<Program> programs;
   for (int i = 2; i + 4 < argc; i += 5) {

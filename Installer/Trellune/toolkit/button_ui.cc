@@ -56,18 +56,24 @@ void CButtonUI::SetEnabled(bool enabled) {
 
 void CButtonUI::PaintBkColor(Gdiplus::Graphics& g) {
   uint32_t color = bk_color_;
-  if (!IsEnabled()) {
+  if (HighContrast()) {
+    // The system's button face, the selection colour under the mouse.
+    color = SystemColor(IsEnabled() && (hot_ || pushed_) ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  } else if (!IsEnabled()) {
     if (disabled_bk_color_ != 0) color = disabled_bk_color_;
   } else if (pushed_ && pushed_bk_color_ != 0) {
     color = pushed_bk_color_;
   } else if ((hot_ || pushed_) && hot_bk_color_ != 0) {
     color = hot_bk_color_;
   }
-  CRenderEngine::FillRect(g, pos_, color, border_round_);
+  CRenderEngine::FillRect(g, pos_, color, Scaled(border_round_));
 }
 
 void CButtonUI::PaintStatusImage(Gdiplus::Graphics& g) {
-  // The state's own picture when it has one, else the normal picture.
+  // The state's own picture when it has one, else the normal picture. In
+  // high contrast a button with text is the system's face and outline
+  // alone; a picture is all that an icon button shows, so it stays.
+  if (HighContrast() && !text_.empty()) return;
   const std::wstring* image = &normal_image_;
   if (!IsEnabled()) {
     if (!disabled_image_.empty()) image = &disabled_image_;
@@ -78,12 +84,14 @@ void CButtonUI::PaintStatusImage(Gdiplus::Graphics& g) {
   } else if (IsFocused() && !focused_image_.empty()) {
     image = &focused_image_;
   }
-  CRenderEngine::DrawImage(g, pos_, *image);
+  CRenderEngine::DrawImage(g, pos_, *image, Dpi());
 }
 
 void CButtonUI::PaintText(Gdiplus::Graphics& g) {
   uint32_t color = text_color_;
-  if (pushed_ && pushed_text_color_ != 0) {
+  if (HighContrast()) {
+    color = SystemColor(hot_ || pushed_ ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+  } else if (pushed_ && pushed_text_color_ != 0) {
     color = pushed_text_color_;
   } else if ((hot_ || pushed_) && hot_text_color_ != 0) {
     color = hot_text_color_;
@@ -93,8 +101,14 @@ void CButtonUI::PaintText(Gdiplus::Graphics& g) {
 
 void CButtonUI::PaintBorder(Gdiplus::Graphics& g) {
   CLabelUI::PaintBorder(g);
+  const bool high_contrast = HighContrast();
+  if (high_contrast && !text_.empty()) {
+    CRenderEngine::DrawBorder(g, pos_, SystemColor(COLOR_BTNTEXT), Scaled(1), Scaled(border_round_));
+  }
   if (IsFocused() && manager_ != nullptr && manager_->IsShowingFocus()) {
-    CRenderEngine::DrawFocusRect(g, pos_, focused_border_color_ != 0 ? focused_border_color_ : text_color_);
+    uint32_t color = focused_border_color_ != 0 ? focused_border_color_ : text_color_;
+    if (high_contrast) color = SystemColor(hot_ || pushed_ ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+    CRenderEngine::DrawFocusRect(g, pos_, color, Dpi());
   }
 }
 

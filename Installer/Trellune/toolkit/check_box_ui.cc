@@ -13,38 +13,59 @@ std::wstring CCheckBoxUI::GetClass() const { return L"CheckBox"; }
 
 RECT CCheckBoxUI::BoxRect() const {
   int height = pos_.bottom - pos_.top;
-  int size = box_size_ < height ? box_size_ : height;
+  const int box_size = Scaled(box_size_);
+  int size = box_size < height ? box_size : height;
   int top = pos_.top + (height - size) / 2;
-  return RECT{pos_.left + 1, top, pos_.left + 1 + size, top + size};
+  const int left = pos_.left + Scaled(1);
+  return RECT{left, top, left + size, top + size};
 }
 
 void CCheckBoxUI::PaintBkColor(Gdiplus::Graphics& g) {
   // The control's own background only; selection shows in the box.
-  CRenderEngine::FillRect(g, pos_, bk_color_, border_round_);
+  CControlUI::PaintBkColor(g);
 }
 
 void CCheckBoxUI::PaintStatusImage(Gdiplus::Graphics& g) {
-  if (!normal_image_.empty() || !selected_image_.empty()) {
+  const bool high_contrast = HighContrast();
+  if (!high_contrast && (!normal_image_.empty() || !selected_image_.empty())) {
     COptionUI::PaintStatusImage(g);
     return;
   }
   RECT box = BoxRect();
-  uint32_t edge = !IsEnabled() ? disabled_text_color_ : (hot_ || pushed_) ? check_color_ : box_color_;
+  // In high contrast: the window's colours, the selection colour for the
+  // tick and under the mouse.
+  const uint32_t mark = high_contrast ? SystemColor(COLOR_HIGHLIGHT) : check_color_;
+  const uint32_t disabled = high_contrast ? SystemColor(COLOR_GRAYTEXT) : disabled_text_color_;
+  const uint32_t idle_edge = high_contrast ? SystemColor(COLOR_WINDOWTEXT) : box_color_;
+  uint32_t edge = !IsEnabled() ? disabled : (hot_ || pushed_) ? mark : idle_edge;
+  const int round = Scaled(3);
   if (selected_) {
-    CRenderEngine::FillRect(g, box, IsEnabled() ? check_color_ : disabled_text_color_, 3);
-    CRenderEngine::DrawCheckMark(g, box, 0xFFFFFFFFu);
+    CRenderEngine::FillRect(g, box, IsEnabled() ? mark : disabled, round);
+    CRenderEngine::DrawCheckMark(g, box,
+                                 high_contrast ? SystemColor(COLOR_HIGHLIGHTTEXT) : 0xFFFFFFFFu);
   } else {
-    CRenderEngine::FillRect(g, box, 0xFFFFFFFFu, 3);
-    CRenderEngine::DrawBorder(g, box, edge, 1, 3);
+    CRenderEngine::FillRect(g, box, high_contrast ? SystemColor(COLOR_WINDOW) : 0xFFFFFFFFu, round);
+    CRenderEngine::DrawBorder(g, box, edge, Scaled(1), round);
   }
 }
 
+void CCheckBoxUI::PaintText(Gdiplus::Graphics& g) {
+  // Text beside the box, on the window's background.
+  if (HighContrast()) {
+    DrawLabelText(g, SystemColor(COLOR_WINDOWTEXT));
+    return;
+  }
+  COptionUI::PaintText(g);
+}
+
 void CCheckBoxUI::PaintBorder(Gdiplus::Graphics& g) {
-  CRenderEngine::DrawBorder(g, pos_, border_color_, border_size_, border_round_);
+  CControlUI::PaintBorder(g);
   if (IsFocused() && manager_ != nullptr && manager_->IsShowingFocus()) {
     RECT box = BoxRect();
-    RECT ring = {box.left - 3, box.top - 3, box.right + 3, box.bottom + 3};
-    CRenderEngine::DrawFocusRect(g, ring, check_color_);
+    const int gap = Scaled(3);
+    RECT ring = {box.left - gap, box.top - gap, box.right + gap, box.bottom + gap};
+    const uint32_t color = HighContrast() ? SystemColor(COLOR_WINDOWTEXT) : check_color_;
+    CRenderEngine::DrawFocusRect(g, ring, color, Dpi());
   }
 }
 

@@ -19,6 +19,7 @@ class CCheckBoxUI : public COptionUI {
  protected:
   void PaintBkColor(Gdiplus::Graphics& g) override;
   void PaintStatusImage(Gdiplus::Graphics& g) override;
+  void PaintText(Gdiplus::Graphics& g) override;
   void PaintBorder(Gdiplus::Graphics& g) override;
 
  private:

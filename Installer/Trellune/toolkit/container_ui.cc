@@ -65,15 +65,16 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
 }
 
 RECT CContainerUI::InnerRect() const {
-  RECT inner = {pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                pos_.bottom - inset_.bottom};
+  const RECT inset = GetInset();
+  RECT inner = {pos_.left + inset.left, pos_.top + inset.top, pos_.right - inset.right,
+                pos_.bottom - inset.bottom};
   if (inner.right < inner.left) inner.right = inner.left;
   if (inner.bottom < inner.top) inner.bottom = inner.top;
   return inner;
 }
 
 void CContainerUI::PlaceFloat(CControlUI* child) {
-  const RECT& at = child->GetFloatPos();
+  const RECT at = child->GetFloatPos();
   child->SetPos(RECT{pos_.left + at.left, pos_.top + at.top, pos_.left + at.right,
                      pos_.top + at.bottom});
 }
@@ -87,7 +88,7 @@ void CContainerUI::SetPos(const RECT& pos) {
       PlaceFloat(item);
       continue;
     }
-    const RECT& pad = item->GetPadding();
+    const RECT pad = item->GetPadding();
     RECT place = {inner.left + pad.left, inner.top + pad.top, inner.right - pad.right,
                   inner.bottom - pad.bottom};
     if (item->GetFixedWidth() > 0) place.right = place.left + item->GetFixedWidth();

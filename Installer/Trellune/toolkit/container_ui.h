@@ -47,10 +47,11 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void DoPaint(Gdiplus::Graphics& g, const RECT& paint) override;
   bool SetAttribute(const std::wstring& name, const std::wstring& value) override;
 
-  // Space between the container's edge and its children.
-  const RECT& GetInset() const { return inset_; }
+  // Space between the container's edge and its children (at the window's
+  // DPI, as every layout value read from a control).
+  RECT GetInset() const { return Scaled(inset_); }
   // Space between neighbouring children of a horizontal or vertical layout.
-  int GetChildPadding() const { return child_padding_; }
+  int GetChildPadding() const { return Scaled(child_padding_); }
 
  protected:
   // The area children are laid out in: the position less the inset.

@@ -3,6 +3,7 @@
 #include "toolkit/attribute_parser.h"
 #include "toolkit/paint_manager_ui.h"
 #include "toolkit/render_engine.h"
+#include "toolkit/resource_manager.h"
 
 CControlUI::CControlUI() = default;
 
@@ -132,18 +133,53 @@ void CControlUI::DoPaint(Gdiplus::Graphics& g, const RECT& paint) {
   PaintBorder(g);
 }
 
-void CControlUI::PaintBkColor(Gdiplus::Graphics& g) {
-  CRenderEngine::FillRect(g, pos_, bk_color_, border_round_);
+int CControlUI::Scaled(int value) const {
+  return manager_ != nullptr ? manager_->Scale(value) : value;
 }
 
-void CControlUI::PaintBkImage(Gdiplus::Graphics& g) { CRenderEngine::DrawImage(g, pos_, bk_image_); }
+RECT CControlUI::Scaled(const RECT& rect) const {
+  return manager_ != nullptr ? manager_->Scale(rect) : rect;
+}
+
+int CControlUI::Dpi() const { return manager_ != nullptr ? manager_->GetDpi() : 96; }
+
+bool CControlUI::HighContrast() const {
+  return manager_ != nullptr && manager_->IsHighContrast();
+}
+
+uint32_t CControlUI::SystemColor(int index) {
+  const COLORREF color = GetSysColor(index);
+  return 0xFF000000u | (static_cast<uint32_t>(GetRValue(color)) << 16) |
+         (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+}
+
+void CControlUI::PaintBkColor(Gdiplus::Graphics& g) {
+  uint32_t color = bk_color_;
+  if (HighContrast() && (color >> 24) != 0) color = SystemColor(COLOR_WINDOW);
+  CRenderEngine::FillRect(g, pos_, color, Scaled(border_round_));
+}
+
+void CControlUI::PaintBkImage(Gdiplus::Graphics& g) {
+  if (HighContrast() && !bk_image_.empty()) {
+    // An opaque picture is a background (a band, a photo) that would hide
+    // the system colours; pictures with transparency are marks and icons
+    // and stay.
+    toolkit::ImageSpec spec;
+    if (!toolkit::ParseImageSpec(bk_image_, &spec)) return;
+    const toolkit::DibPicture* picture = CResourceManager::GetInstance()->GetImage(spec.file);
+    if (picture == nullptr || picture->opaque()) return;
+  }
+  CRenderEngine::DrawImage(g, pos_, bk_image_, Dpi());
+}
 
 void CControlUI::PaintStatusImage(Gdiplus::Graphics& /*g*/) {}
 
 void CControlUI::PaintText(Gdiplus::Graphics& /*g*/) {}
 
 void CControlUI::PaintBorder(Gdiplus::Graphics& g) {
-  CRenderEngine::DrawBorder(g, pos_, border_color_, border_size_, border_round_);
+  uint32_t color = border_color_;
+  if (HighContrast() && (color >> 24) != 0) color = SystemColor(COLOR_WINDOWTEXT);
+  CRenderEngine::DrawBorder(g, pos_, color, Scaled(border_size_), Scaled(border_round_));
 }
 
 bool CControlUI::SetAttribute(const std::wstring& name, const std::wstring& value) {

@@ -74,17 +74,19 @@ class CControlUI {
   // Places the control (client coordinates); containers place children.
   virtual void SetPos(const RECT& pos);
 
-  int GetFixedWidth() const { return fixed_width_; }
-  int GetFixedHeight() const { return fixed_height_; }
+  // Layout values are set as the layout writes them (for 96 DPI) and read
+  // at the DPI of the control's window (see CPaintManagerUI::Scale).
+  int GetFixedWidth() const { return Scaled(fixed_width_); }
+  int GetFixedHeight() const { return Scaled(fixed_height_); }
   void SetFixedWidth(int width);
   void SetFixedHeight(int height);
   // Space kept free around the control inside its layout (left, top, right,
   // bottom).
-  const RECT& GetPadding() const { return padding_; }
+  RECT GetPadding() const { return Scaled(padding_); }
   // A floating control ignores the layout and sits at GetFloatPos(),
   // relative to its parent's top-left corner.
   bool IsFloat() const { return float_; }
-  const RECT& GetFloatPos() const { return float_pos_; }
+  RECT GetFloatPos() const { return Scaled(float_pos_); }
 
   // The deepest visible control at |pt| that takes mouse input, or null.
   virtual CControlUI* FindControlAt(POINT pt);
@@ -133,6 +135,17 @@ class CControlUI {
   virtual void PaintStatusImage(Gdiplus::Graphics& g);
   virtual void PaintText(Gdiplus::Graphics& g);
   virtual void PaintBorder(Gdiplus::Graphics& g);
+
+  // |value| (written for 96 DPI) at the window's DPI; unchanged without a
+  // window.
+  int Scaled(int value) const;
+  RECT Scaled(const RECT& rect) const;
+  // The window's DPI (96 without a window).
+  int Dpi() const;
+  // Whether the window draws in the system's high-contrast colours.
+  bool HighContrast() const;
+  // System colour |index| (COLOR_WINDOW, ...) as an opaque ARGB value.
+  static uint32_t SystemColor(int index);
 
   CPaintManagerUI* manager_ = nullptr;
   CControlUI* parent_ = nullptr;

@@ -1,5 +1,7 @@
 #include "toolkit/dib_picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace toolkit {
@@ -64,6 +66,61 @@ void DibPicture::Seal() {
       break;
     }
   }
+}
+
+namespace {
+
+// Calls |add|(source index, weight) for every source pixel that pixel |i| of
+// an axis resampled from |source| to |dest| pixels covers, with the share of
+// each (the shares add up to one).
+template <class Add>
+void ForEachTap(int i, int source, int dest, Add add) {
+  const double ratio = static_cast<double>(source) / dest;
+  const double begin = i * ratio, end = (i + 1) * ratio;
+  const int first = std::min(source - 1, static_cast<int>(begin));
+  const int last = std::max(first, std::min(source - 1, static_cast<int>(std::ceil(end)) - 1));
+  for (int j = first; j <= last; ++j) {
+    const double overlap = std::min(end, j + 1.0) - std::max(begin, static_cast<double>(j));
+    add(j, static_cast<float>(std::max(0.0, overlap) / ratio));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DibPicture> DibPicture::Resampled(int width, int height) const {
+  std::unique_ptr<DibPicture> result = Create(width, height);
+  if (!result) return nullptr;
+  // Across first, into four channels per pixel; premultiplied values stay
+  // premultiplied under weighted sums.
+  std::unique_ptr<float[]> across(new float[static_cast<size_t>(width) * height_ * 4]());
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* in = Row(y);
+    float* out = &across[static_cast<size_t>(y) * width * 4];
+    for (int x = 0; x < width; ++x, out += 4) {
+      ForEachTap(x, width_, width, [&](int j, float weight) {
+        for (int channel = 0; channel < 4; ++channel)
+          out[channel] += weight * ((in[j] >> (8 * channel)) & 0xFF);
+      });
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    uint32_t* out = result->Row(y);
+    for (int x = 0; x < width; ++x) {
+      float sum[4] = {};
+      ForEachTap(y, height_, height, [&](int j, float weight) {
+        const float* in = &across[(static_cast<size_t>(j) * width + x) * 4];
+        for (int channel = 0; channel < 4; ++channel) sum[channel] += weight * in[channel];
+      });
+      uint32_t pixel = 0;
+      for (int channel = 0; channel < 4; ++channel) {
+        const int value = static_cast<int>(sum[channel] + 0.5f);
+        pixel |= static_cast<uint32_t>(std::min(255, std::max(0, value))) << (8 * channel);
+      }
+      out[x] = pixel;
+    }
+  }
+  result->Seal();
+  return result;
 }
 
 bool DibPicture::Draw(HDC dc, int x, int y) const {

@@ -45,6 +45,14 @@ class DibPicture {
   // Notes whether every pixel is opaque: such a picture is copied rather
   // than blended.
   void Seal();
+  // Whether Seal found every pixel opaque.
+  bool opaque() const { return opaque_; }
+
+  // A copy of the picture at |width| x |height| (both > 0): each new pixel
+  // is the area-weighted average of the pixels it covers, so a picture
+  // shrinks without losing thin lines and grows without a seam. Null as for
+  // Create.
+  std::unique_ptr<DibPicture> Resampled(int width, int height) const;
 
   // Draws the whole picture with its top-left corner at |x|,|y| of |dc|
   // with GDI, blended by alpha (copied when opaque). |dc|'s clipping

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "toolkit/testing/white_canvas.h"
 
@@ -69,6 +70,46 @@ TEST(DibPictureTest, StartsTransparentDrawsOpaquePixelsExactlyAndRefusesNoSize) 
   ASSERT_TRUE(picture->Draw(canvas.dc(), 0, 0));
   EXPECT_EQ(0x102030u, canvas.At(0, 1));
   EXPECT_EQ(0x405060u, canvas.At(1, 1));
+}
+
+// Area resampling: each new pixel is the share-weighted mean of the pixels
+// it covers, channel by channel (alpha too), in both directions.
+TEST(DibPictureTest, ResampledAveragesByAreaAcrossAndDown) {
+  // 4 x 2: a black-and-white row over a transparent-and-red row.
+  const uint32_t pixels[8] = {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu,
+                              0x00000000u, 0x00000000u, 0xFFFF0000u, 0xFFFF0000u};
+  std::unique_ptr<toolkit::DibPicture> picture = toolkit::DibPicture::FromPixels(4, 2, pixels);
+  ASSERT_TRUE(picture);
+  struct Case {
+    int width, height;
+    std::vector<uint32_t> expected;  // top-down rows
+  } cases[] = {
+      // Halved across: pairs averaged.
+      {2, 2, {0xFF808080u, 0xFF808080u, 0x00000000u, 0xFFFF0000u}},
+      // Halved down: rows averaged (premultiplied: half-transparent red).
+      {4, 1, {0x80000000u, 0x80808080u, 0xFF800000u, 0xFFFF8080u}},
+      // Three quarters across: the outer pixels take a quarter of their
+      // inner neighbour, the middle one half of each of its two.
+      {3, 2, {0xFF404040u, 0xFF808080u, 0xFFBFBFBFu, 0x00000000u, 0x80800000u, 0xFFFF0000u}},
+      // Doubled: each pixel twice, nothing mixed.
+      {8, 2, {0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u,
+              0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+              0xFFFF0000u}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<toolkit::DibPicture> resampled = picture->Resampled(c.width, c.height);
+    ASSERT_TRUE(resampled);
+    ASSERT_EQ(c.width, resampled->width());
+    ASSERT_EQ(c.height, resampled->height());
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const uint32_t actual = resampled->Row(y)[x], expected = c.expected[y * c.width + x];
+        EXPECT_TRUE(Close(actual, expected) && std::abs(static_cast<int>(actual >> 24) -
+                                                        static_cast<int>(expected >> 24)) <= 1)
+            << c.width << "x" << c.height << " at " << x << "," << y << ": " << std::hex << actual;
+      }
+    }
+  }
 }
 
 }  // namespace

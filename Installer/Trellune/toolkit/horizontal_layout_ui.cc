@@ -17,7 +17,7 @@ void CHorizontalLayoutUI::SetPos(const RECT& pos) {
     stack.push_back(entry);
   }
   std::vector<toolkit::StackSpan> spans =
-      toolkit::LayoutStack(inner.left, inner.right - inner.left, child_padding_, stack);
+      toolkit::LayoutStack(inner.left, inner.right - inner.left, GetChildPadding(), stack);
   for (size_t i = 0; i < items_.size(); ++i) {
     CControlUI* item = items_[i];
     if (!item->IsVisible()) continue;
@@ -25,7 +25,7 @@ void CHorizontalLayoutUI::SetPos(const RECT& pos) {
       PlaceFloat(item);
       continue;
     }
-    const RECT& pad = item->GetPadding();
+    const RECT pad = item->GetPadding();
     RECT place = {spans[i].begin, inner.top + pad.top, spans[i].end, inner.bottom - pad.bottom};
     if (item->GetFixedHeight() > 0) place.bottom = place.top + item->GetFixedHeight();
     item->SetPos(place);

@@ -6,16 +6,21 @@
 std::wstring CLabelUI::GetClass() const { return L"Label"; }
 
 RECT CLabelUI::TextRect() const {
-  return RECT{pos_.left + text_padding_.left, pos_.top + text_padding_.top,
-              pos_.right - text_padding_.right, pos_.bottom - text_padding_.bottom};
+  const RECT padding = Scaled(text_padding_);
+  return RECT{pos_.left + padding.left, pos_.top + padding.top, pos_.right - padding.right,
+              pos_.bottom - padding.bottom};
 }
 
 void CLabelUI::DrawLabelText(Gdiplus::Graphics& g, uint32_t color) {
-  CRenderEngine::DrawText(g, TextRect(), text_, IsEnabled() ? color : disabled_text_color_, font_,
-                          text_style_);
+  uint32_t disabled = disabled_text_color_;
+  if (HighContrast()) disabled = SystemColor(COLOR_GRAYTEXT);
+  CRenderEngine::DrawText(g, TextRect(), text_, IsEnabled() ? color : disabled, font_, text_style_,
+                          Dpi());
 }
 
-void CLabelUI::PaintText(Gdiplus::Graphics& g) { DrawLabelText(g, text_color_); }
+void CLabelUI::PaintText(Gdiplus::Graphics& g) {
+  DrawLabelText(g, HighContrast() ? SystemColor(COLOR_WINDOWTEXT) : text_color_);
+}
 
 bool CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
   static const toolkit::AttributeEntry<CLabelUI> kTable[] = {

@@ -15,7 +15,8 @@ class CLabelUI : public CControlUI {
 
  protected:
   void PaintText(Gdiplus::Graphics& g) override;
-  // Draws the text in the text area with |color|.
+  // Draws the text in the text area with |color| (a disabled control in
+  // its disabled colour, the system's in high contrast).
   void DrawLabelText(Gdiplus::Graphics& g, uint32_t color);
   // The text area: the position less the text padding.
   RECT TextRect() const;

@@ -21,8 +21,8 @@ bool COptionUI::Activate() {
 }
 
 void COptionUI::PaintBkColor(Gdiplus::Graphics& g) {
-  if (selected_ && selected_bk_color_ != 0 && IsEnabled()) {
-    CRenderEngine::FillRect(g, pos_, selected_bk_color_, border_round_);
+  if (selected_ && selected_bk_color_ != 0 && IsEnabled() && !HighContrast()) {
+    CRenderEngine::FillRect(g, pos_, selected_bk_color_, Scaled(border_round_));
     return;
   }
   CButtonUI::PaintBkColor(g);
@@ -30,14 +30,15 @@ void COptionUI::PaintBkColor(Gdiplus::Graphics& g) {
 
 void COptionUI::PaintStatusImage(Gdiplus::Graphics& g) {
   if (selected_) {
-    if ((hot_ || pushed_) && CRenderEngine::DrawImage(g, pos_, selected_hot_image_)) return;
-    if (CRenderEngine::DrawImage(g, pos_, selected_image_)) return;
+    const int dpi = Dpi();
+    if ((hot_ || pushed_) && CRenderEngine::DrawImage(g, pos_, selected_hot_image_, dpi)) return;
+    if (CRenderEngine::DrawImage(g, pos_, selected_image_, dpi)) return;
   }
   CButtonUI::PaintStatusImage(g);
 }
 
 void COptionUI::PaintText(Gdiplus::Graphics& g) {
-  if (selected_ && selected_text_color_ != 0) {
+  if (selected_ && selected_text_color_ != 0 && !HighContrast()) {
     DrawLabelText(g, selected_text_color_);
     return;
   }

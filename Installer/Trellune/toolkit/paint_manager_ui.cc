@@ -20,6 +20,30 @@ void CollectFocusable(CControlUI* control, std::vector<CControlUI*>* out) {
   for (int i = 0; i < control->GetCount(); ++i) CollectFocusable(control->GetItemAt(i), out);
 }
 
+// The DPI of |hwnd|. GetDpiForWindow (Windows 10 1607 on) follows the
+// monitor the window is on; older systems have one DPI for all monitors,
+// which is the screen's.
+int WindowDpi(HWND hwnd) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window != nullptr) {
+    const UINT dpi = get_dpi_for_window(hwnd);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+bool SystemHighContrast() {
+  HIGHCONTRASTW contrast = {};
+  contrast.cbSize = sizeof(contrast);
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() = default;
@@ -31,7 +55,37 @@ CPaintManagerUI::~CPaintManagerUI() {
   DropOffscreen();
 }
 
-void CPaintManagerUI::Init(HWND hwnd) { hwnd_ = hwnd; }
+void CPaintManagerUI::Init(HWND hwnd) {
+  hwnd_ = hwnd;
+  if (hwnd_ == nullptr) return;
+  dpi_ = WindowDpi(hwnd_);
+  high_contrast_ = SystemHighContrast();
+}
+
+RECT CPaintManagerUI::Scale(const RECT& rect) const {
+  return RECT{Scale(rect.left), Scale(rect.top), Scale(rect.right), Scale(rect.bottom)};
+}
+
+void CPaintManagerUI::SetDpi(int dpi) {
+  if (dpi < 1 || dpi == dpi_) return;
+  dpi_ = dpi;
+  NeedUpdate();
+}
+
+void CPaintManagerUI::SetHighContrast(bool on) {
+  if (on == high_contrast_) return;
+  high_contrast_ = on;
+  MarkAllStale();
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CPaintManagerUI::ApplyInitSize() {
+  if (hwnd_ == nullptr || init_size_.cx <= 0 || init_size_.cy <= 0) return;
+  // The layout declares the client size; the window has no frame, so the
+  // window size is the same.
+  const SIZE size = GetInitSize();
+  SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   if (root == nullptr) return false;
@@ -45,12 +99,7 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   MarkAllStale();
   root_->SetManager(this, nullptr, true);
   if (hwnd_ != nullptr) {
-    if (init_size_.cx > 0 && init_size_.cy > 0) {
-      // The layout declares the client size; the window has no frame, so
-      // the window size is the same.
-      SetWindowPos(hwnd_, nullptr, 0, 0, init_size_.cx, init_size_.cy,
-                   SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    }
+    ApplyInitSize();
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
   return true;
@@ -212,8 +261,9 @@ bool CPaintManagerUI::IsCaptionPoint(POINT pt) {
   if (hwnd_ == nullptr || caption_.bottom <= 0) return false;
   RECT client;
   GetClientRect(hwnd_, &client);
-  RECT area = {client.left + caption_.left, client.top + caption_.top, client.right - caption_.right,
-               client.top + caption_.bottom};
+  const RECT caption = GetCaptionRect();
+  RECT area = {client.left + caption.left, client.top + caption.top, client.right - caption.right,
+               client.top + caption.bottom};
   if (!PtInRect(&area, pt)) return false;
   CControlUI* control = FindControl(pt);
   return control == nullptr || !control->IsMouseActive();
@@ -324,6 +374,22 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRE
     case WM_PAINT:
       Paint();
       return true;
+    case WM_DPICHANGED: {
+      // The window moved to a monitor of another scale: the layout follows
+      // and the window takes the place and size the system proposes.
+      SetDpi(HIWORD(wparam));
+      const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+      if (proposed != nullptr) {
+        SetWindowPos(hwnd_, nullptr, proposed->left, proposed->top,
+                     proposed->right - proposed->left, proposed->bottom - proposed->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return true;
+    }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      SetHighContrast(SystemHighContrast());
+      return false;
     case WM_SIZE:
       need_update_ = true;
       MarkAllStale();

@@ -24,10 +24,31 @@ class CPaintManagerUI {
   CPaintManagerUI(const CPaintManagerUI&) = delete;
   CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
-  // Binds the manager to the window it paints. May stay unbound (no
-  // painting, no input) when a control tree is used without a window.
+  // Binds the manager to the window it paints, takes the window's DPI and
+  // whether the system shows high contrast. May stay unbound (no painting,
+  // no input, 96 DPI) when a control tree is used without a window.
   void Init(HWND hwnd);
   HWND GetPaintWindow() const { return hwnd_; }
+
+  // Layouts are written for 96 DPI; every layout value (sizes, positions,
+  // insets, paddings, radii, border widths, font sizes) is multiplied by
+  // GetDpi() / 96 where it is used, so the tree is laid out and painted in
+  // the window's physical pixels.
+  int GetDpi() const { return dpi_; }
+  // A layout value at the window's DPI (rounded to the nearest pixel).
+  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+  RECT Scale(const RECT& rect) const;
+  // Takes a new DPI (the window moved to another monitor, or a test): lays
+  // the tree out again and repaints it. Values below 1 are ignored.
+  void SetDpi(int dpi);
+
+  // Whether the system asks for high contrast: the controls then draw text,
+  // backgrounds, borders and focus in the system colours instead of the
+  // skin's and leave out the skin's opaque background pictures. Read at Init
+  // and again when the system reports a settings change; SetHighContrast
+  // switches it (and repaints) directly.
+  bool IsHighContrast() const { return high_contrast_; }
+  void SetHighContrast(bool on);
 
   // Takes ownership of |root| as the window's control tree (an earlier tree
   // is destroyed), joins every control to this manager, which runs their
@@ -80,10 +101,12 @@ class CPaintManagerUI {
 
   // Window attributes from a layout's root element: "size" (client size)
   // and "caption" (left, top, right insets and height of the title area
-  // that drags the window). Returns false for an unknown name.
+  // that drags the window), both at 96 DPI. Returns false for an unknown
+  // name.
   bool SetWindowAttribute(const std::wstring& name, const std::wstring& value);
-  SIZE GetInitSize() const { return init_size_; }
-  const RECT& GetCaptionRect() const { return caption_; }
+  // The declared client size and title area, scaled to the window's DPI.
+  SIZE GetInitSize() const { return SIZE{Scale(init_size_.cx), Scale(init_size_.cy)}; }
+  RECT GetCaptionRect() const { return Scale(caption_); }
   // Whether client point |pt| lies in the title area and not on a control
   // that reacts to the mouse.
   bool IsCaptionPoint(POINT pt);
@@ -100,6 +123,8 @@ class CPaintManagerUI {
   void Paint();
   void SetHot(CControlUI* control);
   void DropOffscreen();
+  // Sizes the window to the declared client size at the current DPI.
+  void ApplyInitSize();
 
   HWND hwnd_ = nullptr;
   CControlUI* root_ = nullptr;
@@ -113,6 +138,8 @@ class CPaintManagerUI {
   bool show_focus_ = false;
   bool need_update_ = true;
   bool laying_out_ = false;  // within UpdateLayout
+  int dpi_ = 96;
+  bool high_contrast_ = false;
   bool tracking_mouse_ = false;
   SIZE init_size_ = {};
   RECT caption_ = {};

@@ -38,13 +38,23 @@ void CProgressUI::PaintStatusImage(Gdiplus::Graphics& g) {
     bool drawn;
     {
       CRenderEngine::ScopedClip clip(g, filled);
-      drawn = CRenderEngine::DrawImage(g, pos_, fore_image_);
+      drawn = CRenderEngine::DrawImage(g, pos_, fore_image_, Dpi());
     }
     if (drawn) return;
   }
-  int round = border_round_;
+  int round = Scaled(border_round_);
   if (round * 2 > fill) round = fill / 2;
-  CRenderEngine::FillRect(g, filled, fore_color_, round);
+  CRenderEngine::FillRect(g, filled, HighContrast() ? SystemColor(COLOR_HIGHLIGHT) : fore_color_,
+                          round);
+}
+
+void CProgressUI::PaintBorder(Gdiplus::Graphics& g) {
+  CLabelUI::PaintBorder(g);
+  // The track's edge, which the window's colour alone would not show.
+  if (HighContrast()) {
+    CRenderEngine::DrawBorder(g, pos_, SystemColor(COLOR_WINDOWTEXT), Scaled(1),
+                              Scaled(border_round_));
+  }
 }
 
 bool CProgressUI::SetAttribute(const std::wstring& name, const std::wstring& value) {

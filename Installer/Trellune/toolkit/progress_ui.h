@@ -24,6 +24,7 @@ class CProgressUI : public CLabelUI {
 
  protected:
   void PaintStatusImage(Gdiplus::Graphics& g) override;
+  void PaintBorder(Gdiplus::Graphics& g) override;
 
  private:
   int min_ = 0;

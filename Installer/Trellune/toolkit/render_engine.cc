@@ -256,28 +256,36 @@ void CRenderEngine::DrawBorder(Gdiplus::Graphics& g, const RECT& rect, uint32_t 
   g.SetSmoothingMode(old);
 }
 
-bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& image) {
+bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& image,
+                              int dpi) {
   if (image.empty()) return false;
   toolkit::ImageSpec spec;
   if (!toolkit::ParseImageSpec(image, &spec)) return false;
-  return DrawImage(g, rect, spec);
+  return DrawImage(g, rect, spec, dpi);
 }
 
 bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
-                              const toolkit::ImageSpec& spec) {
-  toolkit::DibPicture* picture = CResourceManager::GetInstance()->GetImage(spec.file);
+                              const toolkit::ImageSpec& spec, int dpi) {
+  toolkit::DibPicture* picture = CResourceManager::GetInstance()->GetImage(spec.file, dpi);
   if (picture == nullptr) return false;
+  // The picture is already at |dpi|: the spec's numbers scale alike.
+  const auto scaled = [dpi](const RECT& r) {
+    return RECT{MulDiv(r.left, dpi, 96), MulDiv(r.top, dpi, 96), MulDiv(r.right, dpi, 96),
+                MulDiv(r.bottom, dpi, 96)};
+  };
   RECT src = {0, 0, picture->width(), picture->height()};
   if (spec.has_source) {
-    src.left = std::max<LONG>(src.left, spec.source.left);
-    src.top = std::max<LONG>(src.top, spec.source.top);
-    src.right = std::min<LONG>(src.right, spec.source.right);
-    src.bottom = std::min<LONG>(src.bottom, spec.source.bottom);
+    const RECT source = scaled(spec.source);
+    src.left = std::max<LONG>(src.left, source.left);
+    src.top = std::max<LONG>(src.top, source.top);
+    src.right = std::min<LONG>(src.right, source.right);
+    src.bottom = std::min<LONG>(src.bottom, source.bottom);
   }
   RECT dst = rect;
   if (spec.has_dest) {
-    dst = RECT{rect.left + spec.dest.left, rect.top + spec.dest.top, rect.left + spec.dest.right,
-               rect.top + spec.dest.bottom};
+    const RECT dest = scaled(spec.dest);
+    dst = RECT{rect.left + dest.left, rect.top + dest.top, rect.left + dest.right,
+               rect.top + dest.bottom};
   }
   if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left ||
       dst.bottom <= dst.top)
@@ -288,7 +296,7 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
   // are put together once per picture part and size and drawn in one go:
   // stretched drawing is where GDI+ implementations place pixels differently,
   // and each drawing call costs more than the pixels.
-  const RECT& c = spec.corner;
+  const RECT c = scaled(spec.corner);
   const int width = dst.right - dst.left, height = dst.bottom - dst.top;
   // The whole picture at its own size: drawn as it is.
   if (src.left == 0 && src.top == 0 && src.right == picture->width() &&
@@ -318,18 +326,18 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
 }
 
 void CRenderEngine::DrawText(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& text,
-                             uint32_t argb, int font_id, UINT style) {
+                             uint32_t argb, int font_id, UINT style, int dpi) {
   if (text.empty() || (argb >> 24) == 0) return;
   if (IsOpaque(argb)) {
     GdiDrawing gdi(g);
     HFONT gdi_font =
-        gdi.dc() != nullptr ? CResourceManager::GetInstance()->GetGdiFont(font_id) : nullptr;
+        gdi.dc() != nullptr ? CResourceManager::GetInstance()->GetGdiFont(font_id, dpi) : nullptr;
     if (gdi_font != nullptr) {
       DrawGdiText(gdi.dc(), rect, text, argb, gdi_font, style);
       return;
     }
   }
-  Gdiplus::Font* font = CResourceManager::GetInstance()->GetFont(font_id);
+  Gdiplus::Font* font = CResourceManager::GetInstance()->GetFont(font_id, dpi);
   if (font == nullptr) return;
   Gdiplus::StringFormat format;
   format.SetAlignment((style & DT_CENTER)  ? Gdiplus::StringAlignmentCenter
@@ -365,9 +373,13 @@ void CRenderEngine::DrawCheckMark(Gdiplus::Graphics& g, const RECT& rect, uint32
   g.SetSmoothingMode(old);
 }
 
-void CRenderEngine::DrawFocusRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb) {
-  Gdiplus::Pen pen(ToColor(argb), 1.0f);
+void CRenderEngine::DrawFocusRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int dpi) {
+  // One pixel two pixels inside at 96 DPI; whole pixels at any other.
+  const float line = static_cast<float>(std::max(1, MulDiv(1, dpi, 96)));
+  const float inset = static_cast<float>(MulDiv(2, dpi, 96)) + line / 2;
+  Gdiplus::Pen pen(ToColor(argb), line);
   pen.SetDashStyle(Gdiplus::DashStyleDot);
-  g.DrawRectangle(&pen, Gdiplus::RectF(rect.left + 2.5f, rect.top + 2.5f,
-                                       rect.right - rect.left - 5.0f, rect.bottom - rect.top - 5.0f));
+  g.DrawRectangle(&pen, Gdiplus::RectF(rect.left + inset, rect.top + inset,
+                                       rect.right - rect.left - 2 * inset,
+                                       rect.bottom - rect.top - 2 * inset));
 }

@@ -65,25 +65,31 @@ class CRenderEngine {
                          int round = 0);
 
   // Draws the picture that |spec| describes into |rect| (or into spec.dest
-  // inside it). Corners in spec.corner keep their size; the middle parts
-  // stretch. Returns false when the picture cannot be had.
-  static bool DrawImage(Gdiplus::Graphics& g, const RECT& rect, const toolkit::ImageSpec& spec);
+  // inside it) for a window at |dpi|. The spec's numbers (source, corners,
+  // dest) are written for 96 DPI and scale with |dpi|; the picture is the
+  // skin's drawing for that DPI (see CResourceManager::GetImage). Corners in
+  // spec.corner keep their (scaled) size; the middle parts stretch. Returns
+  // false when the picture cannot be had.
+  static bool DrawImage(Gdiplus::Graphics& g, const RECT& rect, const toolkit::ImageSpec& spec,
+                        int dpi = 96);
 
   // Same, from an attribute value; an empty value draws nothing (false).
-  static bool DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& image);
+  static bool DrawImage(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& image,
+                        int dpi = 96);
 
-  // Draws |text| in |rect| with the skin font |font_id| (-1: default) and
-  // colour |argb|. |style| takes DT_LEFT/DT_CENTER/DT_RIGHT,
+  // Draws |text| in |rect| with the skin font |font_id| (-1: default) at
+  // |dpi| and colour |argb|. |style| takes DT_LEFT/DT_CENTER/DT_RIGHT,
   // DT_TOP/DT_VCENTER/DT_BOTTOM, DT_SINGLELINE or DT_WORDBREAK and
   // DT_END_ELLIPSIS.
   static void DrawText(Gdiplus::Graphics& g, const RECT& rect, const std::wstring& text,
-                       uint32_t argb, int font_id, UINT style);
+                       uint32_t argb, int font_id, UINT style, int dpi = 96);
 
   // A check mark inside |rect|, as the check box draws it without pictures.
   static void DrawCheckMark(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb);
 
-  // Dotted keyboard-focus outline just inside |rect|.
-  static void DrawFocusRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb);
+  // Dotted keyboard-focus outline just inside |rect|; its line and its
+  // distance from the edge grow with |dpi|.
+  static void DrawFocusRect(Gdiplus::Graphics& g, const RECT& rect, uint32_t argb, int dpi = 96);
 };
 
 #endif  // TRELLUNE_TOOLKIT_RENDER_ENGINE_H_

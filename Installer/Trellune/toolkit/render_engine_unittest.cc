@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/attribute_parser.h"
 #include "toolkit/gdiplus_include.h"
@@ -23,30 +24,41 @@ const uint32_t kColours[3][3] = {  // [row][col], 0xAARRGGBB
     {0xFF000010, 0xFF000020, 0xFF000030},
 };
 
+// Writes |pixels| (|width| x |height|, top-down 0xAARRGGBB) as a 32-bit BMP.
+void WriteBmp(const std::wstring& path, int width, int height, const uint32_t* pixels) {
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = -height;  // top-down
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  const DWORD bytes = static_cast<DWORD>(width * height * 4);
+  BITMAPFILEHEADER header = {};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof(header) + sizeof(info);
+  header.bfSize = header.bfOffBits + bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, &header, sizeof(header), &written, nullptr);
+  WriteFile(file, &info, sizeof(info), &written, nullptr);
+  WriteFile(file, pixels, bytes, &written, nullptr);
+  CloseHandle(file);
+}
+
+// The folder with "grid.bmp" (kColours); "pic.bmp", 2 x 2 red, with its 2x
+// drawing "pic@2x.bmp", 4 x 4 blue; and "lone.bmp", 2 x 2 green, without one.
 std::wstring WritePictureFolder() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring folder =
       std::wstring(temp) + L"toolkit_render_" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
-  BITMAPINFOHEADER info = {};
-  info.biSize = sizeof(info);
-  info.biWidth = 3;
-  info.biHeight = -3;  // top-down
-  info.biPlanes = 1;
-  info.biBitCount = 32;
-  info.biCompression = BI_RGB;
-  BITMAPFILEHEADER header = {};
-  header.bfType = 0x4D42;
-  header.bfOffBits = sizeof(header) + sizeof(info);
-  header.bfSize = header.bfOffBits + sizeof(kColours);
-  HANDLE file = CreateFileW((folder + L"\\grid.bmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, &header, sizeof(header), &written, nullptr);
-  WriteFile(file, &info, sizeof(info), &written, nullptr);
-  WriteFile(file, kColours, sizeof(kColours), &written, nullptr);
-  CloseHandle(file);
+  WriteBmp(folder + L"\\grid.bmp", 3, 3, &kColours[0][0]);
+  const std::vector<uint32_t> red(4, 0xFFFF0000u), blue(16, 0xFF0000FFu), green(4, 0xFF00FF00u);
+  WriteBmp(folder + L"\\pic.bmp", 2, 2, red.data());
+  WriteBmp(folder + L"\\pic@2x.bmp", 4, 4, blue.data());
+  WriteBmp(folder + L"\\lone.bmp", 2, 2, green.data());
   return folder;
 }
 
@@ -96,52 +108,76 @@ TEST(RenderEngineTest, NineCellPictureKeepsCornersAndStretchesTheRest) {
   CResourceManager::GetInstance()->Reset();
 }
 
-// Corners outside 0..the picture's (or the drawing's) extent are clamped:
-// nothing is read before or past a row of the picture, nothing written
-// outside the drawing. A negative corner counts as none; a corner wider than
-// the picture takes all of it, and the drawing part past it stays empty.
-TEST(RenderEngineTest, OutOfRangeCornersAreClamped) {
+// A picture for a window's DPI: its own size times dpi / 96, from the 2x
+// drawing whenever the DPI is above 96 and the skin has one (never the 1x one
+// enlarged), the 2x drawing itself at 192, and the 1x one enlarged only when
+// nothing larger exists.
+TEST(RenderEngineTest, PictureForDpiIsTheNearestLargerDrawing) {
+  ASSERT_TRUE(toolkit::EnsureGdiplus());
+  CResourceSource::SetResourceType(UILIB_RESOURCETYPE::UILIB_FILE);
+  CResourceSource::SetResourcePath(WritePictureFolder());
+  CResourceManager* resources = CResourceManager::GetInstance();
+  resources->Reset();
+  struct Case {
+    const wchar_t* file;
+    int dpi;
+    int size;
+    uint32_t colour;
+    const wchar_t* same_as;  // the file whose own picture it is, if any
+  } cases[] = {
+      {L"pic.bmp", 96, 2, 0xFFFF0000u, L"pic.bmp"},
+      {L"pic.bmp", 120, 3, 0xFF0000FFu, nullptr},  // 2.5 rounds up
+      {L"pic.bmp", 144, 3, 0xFF0000FFu, nullptr},
+      {L"pic.bmp", 192, 4, 0xFF0000FFu, L"pic@2x.bmp"},
+      {L"pic.bmp", 288, 6, 0xFF0000FFu, nullptr},
+      {L"lone.bmp", 192, 4, 0xFF00FF00u, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " at " << c.dpi);
+    toolkit::DibPicture* picture = resources->GetImage(c.file, c.dpi);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(c.size, picture->width());
+    EXPECT_EQ(c.size, picture->height());
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = 0; x < picture->width(); ++x) EXPECT_EQ(c.colour, picture->Row(y)[x]);
+    }
+    if (c.same_as != nullptr) {
+      EXPECT_EQ(resources->GetImage(c.same_as), picture);
+    }
+    // Asked again: the same picture, made once.
+    EXPECT_EQ(picture, resources->GetImage(c.file, c.dpi));
+  }
+  EXPECT_EQ(nullptr, resources->GetImage(L"missing.bmp", 192));
+  resources->Reset();
+}
+
+// A nine-cell picture at 150 %: its corners, source part and destination are
+// written for 96 DPI and scale with the picture.
+TEST(RenderEngineTest, NineCellNumbersScaleWithDpi) {
   ASSERT_TRUE(toolkit::EnsureGdiplus());
   CResourceSource::SetResourceType(UILIB_RESOURCETYPE::UILIB_FILE);
   CResourceSource::SetResourcePath(WritePictureFolder());
   CResourceManager::GetInstance()->Reset();
-  const int kWidth = 7, kHeight = 5;
-  // The 3 x 3 picture stretched over the whole 7 x 5 drawing.
-  auto plain = [](int x, int y) -> uint32_t { return kColours[y * 3 / kHeight][x * 3 / kWidth]; };
-  // The picture stretched over the top-left 4 x 4 only.
-  auto corner_only = [](int x, int y) -> uint32_t {
-    return x < 4 && y < 4 ? kColours[y * 3 / 4][x * 3 / 4] : 0u;
-  };
-  const struct {
-    const wchar_t* corner;
-    uint32_t (*expected)(int x, int y);
-  } cases[] = {
-      {L"-1,-1,-1,-1", plain},
-      {L"-5,0,-2,-9", plain},
-      {L"0,0,9,0", plain},   // wider than the picture and the drawing
-      {L"0,8,0,0", plain},   // taller than both
-      {L"4,4,4,4", corner_only},
-  };
-  for (const auto& c : cases) {
-    toolkit::ImageSpec spec;
-    ASSERT_TRUE(toolkit::ParseImageSpec(
-        std::wstring(L"file='grid.bmp' corner='") + c.corner + L"'", &spec))
-        << c.corner;
-    // A margin of one pixel all round shows writes outside the drawing.
-    Gdiplus::Bitmap target(kWidth + 2, kHeight + 2, PixelFormat32bppPARGB);
-    {
-      Gdiplus::Graphics g(&target);
-      ASSERT_TRUE(CRenderEngine::DrawImage(g, RECT{1, 1, 1 + kWidth, 1 + kHeight}, spec))
-          << c.corner;
-    }
-    for (int y = -1; y <= kHeight; ++y) {
-      for (int x = -1; x <= kWidth; ++x) {
-        const bool inside = x >= 0 && x < kWidth && y >= 0 && y < kHeight;
-        Gdiplus::Color colour;
-        target.GetPixel(1 + x, 1 + y, &colour);
-        EXPECT_EQ(inside ? c.expected(x, y) : 0u, colour.GetValue())
-            << "corner " << c.corner << " at " << x << "," << y;
-      }
+  toolkit::ImageSpec spec;
+  // The whole grid as a source part, one-pixel corners, placed 2 pixels in.
+  ASSERT_TRUE(toolkit::ParseImageSpec(
+      L"file='grid.bmp' source='0,0,3,3' corner='1,1,1,1' dest='2,2,8,10'", &spec));
+  Gdiplus::Bitmap target(20, 20, PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics g(&target);
+    ASSERT_TRUE(CRenderEngine::DrawImage(g, RECT{0, 0, 20, 20}, spec, 192));
+  }
+  // At 200 %: the grid is enlarged to 6 x 6 (there is no 2x drawing; each
+  // pixel becomes four), the source part is all of it, the destination is
+  // 4,4 .. 16,20 and the corners are two pixels.
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      Gdiplus::Color colour;
+      target.GetPixel(x, y, &colour);
+      uint32_t expected = 0;
+      if (x >= 4 && x < 16 && y >= 4)
+        expected = kColours[y < 6 ? 0 : (y >= 18 ? 2 : 1)][x < 6 ? 0 : (x >= 14 ? 2 : 1)];
+      EXPECT_EQ(expected, colour.GetValue()) << "at " << x << "," << y;
     }
   }
   CResourceManager::GetInstance()->Reset();
@@ -236,6 +272,57 @@ TEST(RenderEngineTest, GdiTargetDrawsExactPixelsInsideTheClip) {
   }
   EXPECT_GT(dark, 20);
   resources->Reset();
+}
+
+// Corners outside 0..the picture's (or the drawing's) extent are clamped:
+// nothing is read before or past a row of the picture, nothing written
+// outside the drawing. A negative corner counts as none; a corner wider than
+// the picture takes all of it, and the drawing part past it stays empty.
+TEST(RenderEngineTest, OutOfRangeCornersAreClamped) {
+  ASSERT_TRUE(toolkit::EnsureGdiplus());
+  CResourceSource::SetResourceType(UILIB_RESOURCETYPE::UILIB_FILE);
+  CResourceSource::SetResourcePath(WritePictureFolder());
+  CResourceManager::GetInstance()->Reset();
+  const int kWidth = 7, kHeight = 5;
+  // The 3 x 3 picture stretched over the whole 7 x 5 drawing.
+  auto plain = [](int x, int y) -> uint32_t { return kColours[y * 3 / kHeight][x * 3 / kWidth]; };
+  // The picture stretched over the top-left 4 x 4 only.
+  auto corner_only = [](int x, int y) -> uint32_t {
+    return x < 4 && y < 4 ? kColours[y * 3 / 4][x * 3 / 4] : 0u;
+  };
+  const struct {
+    const wchar_t* corner;
+    uint32_t (*expected)(int x, int y);
+  } cases[] = {
+      {L"-1,-1,-1,-1", plain},
+      {L"-5,0,-2,-9", plain},
+      {L"0,0,9,0", plain},   // wider than the picture and the drawing
+      {L"0,8,0,0", plain},   // taller than both
+      {L"4,4,4,4", corner_only},
+  };
+  for (const auto& c : cases) {
+    toolkit::ImageSpec spec;
+    ASSERT_TRUE(toolkit::ParseImageSpec(
+        std::wstring(L"file='grid.bmp' corner='") + c.corner + L"'", &spec))
+        << c.corner;
+    // A margin of one pixel all round shows writes outside the drawing.
+    Gdiplus::Bitmap target(kWidth + 2, kHeight + 2, PixelFormat32bppPARGB);
+    {
+      Gdiplus::Graphics g(&target);
+      ASSERT_TRUE(CRenderEngine::DrawImage(g, RECT{1, 1, 1 + kWidth, 1 + kHeight}, spec))
+          << c.corner;
+    }
+    for (int y = -1; y <= kHeight; ++y) {
+      for (int x = -1; x <= kWidth; ++x) {
+        const bool inside = x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+        Gdiplus::Color colour;
+        target.GetPixel(1 + x, 1 + y, &colour);
+        EXPECT_EQ(inside ? c.expected(x, y) : 0u, colour.GetValue())
+            << "corner " << c.corner << " at " << x << "," << y;
+      }
+    }
+  }
+  CResourceManager::GetInstance()->Reset();
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ std::unique_ptr<toolkit::DibPicture> DecodePicture(const std::string& bytes) {
   return copy;
 }
 
+// The file of |file|'s 2x drawing: "name@2x.ext".
+std::wstring DoubleSizeFile(std::wstring file) {
+  const size_t dot = file.rfind(L'.');
+  file.insert(dot == std::wstring::npos ? file.size() : dot, L"@2x");
+  return file;
+}
+
 }  // namespace
 
 CResourceManager* CResourceManager::GetInstance() {
@@ -82,8 +89,7 @@ bool CResourceManager::LoadResource(const std::wstring& file) {
 void CResourceManager::AddResources(const toolkit::ResourceList& list) {
   for (const toolkit::FontSpec& spec : list.fonts) {
     font_specs_[spec.id] = spec;
-    fonts_.erase(spec.id);
-    gdi_fonts_.erase(spec.id);
+    DropFonts(spec.id);
     if (spec.is_default || default_font_id_ < 0) default_font_id_ = spec.id;
   }
   for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
@@ -93,8 +99,17 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
   // looks up wait for it, and so does the process's exit (a thread cut off
   // inside the system's font code could hold its locks while the libraries
   // shut down).
+  // Above 96 DPI the windows will draw the 2x pictures: those are decoded
+  // up front too (a skin without them just has nothing more to read).
+  std::vector<std::wstring> files = list.images;
+  HDC screen = GetDC(nullptr);
+  const int screen_dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  if (screen_dpi > 96) {
+    for (const std::wstring& file : list.images) files.push_back(DoubleSizeFile(file));
+  }
   std::vector<toolkit::SkinWarmUp::PictureFile> pictures;
-  for (const std::wstring& file : list.images) {
+  for (const std::wstring& file : files) {
     if (images_.count(file) != 0) continue;
     toolkit::SkinWarmUp::PictureFile picture{file, std::string()};
     if (CResourceSource::ReadFile(file, &picture.bytes)) pictures.push_back(std::move(picture));
@@ -106,7 +121,7 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
     return;
   }
   // Without the thread (it ran for an earlier list) the pictures load here.
-  for (const std::wstring& file : list.images) GetImage(file);
+  for (const std::wstring& file : files) GetImage(file);
 }
 
 void CResourceManager::CollectWarmedPictures() {
@@ -117,9 +132,31 @@ void CResourceManager::CollectWarmedPictures() {
   }
 }
 
-Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& spec) {
+namespace {
+
+// The key of font |id| at |dpi| in the tables of made fonts: the id above
+// the DPI's 12 bits, so that one id's fonts sit side by side. (Skins number
+// their fonts from 0 up, far below where this would overflow.)
+int FontKey(int id, int dpi) { return id * 4096 + (dpi & 4095); }
+
+// |spec| with its pixel size at |dpi|.
+toolkit::FontSpec FontAtDpi(toolkit::FontSpec spec, int dpi) {
+  spec.size = MulDiv(spec.size, dpi, 96);
+  return spec;
+}
+
+}  // namespace
+
+void CResourceManager::DropFonts(int id) {
+  fonts_.erase(fonts_.lower_bound(FontKey(id, 0)), fonts_.lower_bound(FontKey(id + 1, 0)));
+  gdi_fonts_.erase(gdi_fonts_.lower_bound(FontKey(id, 0)),
+                   gdi_fonts_.lower_bound(FontKey(id + 1, 0)));
+}
+
+Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& unscaled, int dpi) {
   if (!toolkit::EnsureGdiplus()) return nullptr;
   warm_up_.Wait();
+  const toolkit::FontSpec spec = FontAtDpi(unscaled, dpi);
   // Built from a LOGFONT on the screen DC so that the system's font
   // substitution applies to the face name, as it does for GDI text.
   LOGFONTW logfont = toolkit::LogFontFor(spec);
@@ -135,17 +172,17 @@ Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& spec) {
     if (font->GetLastStatus() != Gdiplus::Ok) return nullptr;
   }
   Gdiplus::Font* raw = font.get();
-  fonts_[spec.id] = std::move(font);
+  fonts_[FontKey(spec.id, dpi)] = std::move(font);
   return raw;
 }
 
-Gdiplus::Font* CResourceManager::GetFont(int id) {
+Gdiplus::Font* CResourceManager::GetFont(int id, int dpi) {
   auto spec = font_specs_.find(id);
   if (spec == font_specs_.end()) spec = font_specs_.find(default_font_id_);
   if (spec != font_specs_.end()) {
-    auto made = fonts_.find(spec->first);
+    auto made = fonts_.find(FontKey(spec->first, dpi));
     if (made != fonts_.end()) return made->second.get();
-    if (Gdiplus::Font* font = MakeFont(spec->second)) return font;
+    if (Gdiplus::Font* font = MakeFont(spec->second, dpi)) return font;
   }
   if (!builtin_font_ && toolkit::EnsureGdiplus()) {
     builtin_font_ = std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(), 12.0f,
@@ -154,19 +191,39 @@ Gdiplus::Font* CResourceManager::GetFont(int id) {
   return builtin_font_.get();
 }
 
-HFONT CResourceManager::GetGdiFont(int id) {
+HFONT CResourceManager::GetGdiFont(int id, int dpi) {
   auto spec = font_specs_.find(id);
   if (spec == font_specs_.end()) spec = font_specs_.find(default_font_id_);
   if (spec == font_specs_.end()) return nullptr;
-  auto made = gdi_fonts_.find(spec->first);
+  auto made = gdi_fonts_.find(FontKey(spec->first, dpi));
   if (made != gdi_fonts_.end()) return made->second.get();
   // The warm-up thread may still be opening this face.
   warm_up_.Wait();
-  const LOGFONTW logfont = toolkit::LogFontFor(spec->second);
+  const LOGFONTW logfont = toolkit::LogFontFor(FontAtDpi(spec->second, dpi));
   HFONT font = CreateFontIndirectW(&logfont);
   if (font == nullptr) return nullptr;
-  gdi_fonts_[spec->first].reset(font);
+  gdi_fonts_[FontKey(spec->first, dpi)].reset(font);
   return font;
+}
+
+toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file, int dpi) {
+  toolkit::DibPicture* base = GetImage(file);
+  if (base == nullptr || dpi == 96 || dpi < 1) return base;
+  const int width = MulDiv(base->width(), dpi, 96);
+  const int height = MulDiv(base->height(), dpi, 96);
+  if (width < 1 || height < 1) return base;
+  toolkit::DibPicture* source = base;
+  if (dpi > 96) {
+    if (toolkit::DibPicture* double_size = GetImage(DoubleSizeFile(file))) source = double_size;
+  }
+  if (source->width() == width && source->height() == height) return source;
+  // The key: the file name and the DPI as one UTF-16 unit (a key only,
+  // never shown; no number formatting, which would link a wide printf).
+  std::wstring key = file;
+  key += L'|';
+  key += static_cast<wchar_t>(dpi & 0xFFFF);
+  toolkit::DibPicture* resampled = FindDerivedImage(key);
+  return resampled != nullptr ? resampled : AddDerivedImage(key, source->Resampled(width, height));
 }
 
 toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file) {

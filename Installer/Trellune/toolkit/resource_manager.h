@@ -30,19 +30,29 @@ class CResourceManager {
   // Takes the entries of an already parsed list.
   void AddResources(const toolkit::ResourceList& list);
 
-  // The font with |id|, or the default font for an unknown id or -1. Never
-  // null: without any font in the list a built-in face is used. Owned here.
-  Gdiplus::Font* GetFont(int id);
+  // The font with |id|, or the default font for an unknown id or -1, at
+  // |dpi| (the skin gives sizes at 96 DPI). Never null: without any font in
+  // the list a built-in face is used. Owned here.
+  Gdiplus::Font* GetFont(int id, int dpi = 96);
 
   // The GDI font of the skin font |id| (the default font for an unknown id
-  // or -1), made from the same description as GetFont's. Null when the skin
-  // has no fonts: callers then draw with GetFont. Owned here.
-  HFONT GetGdiFont(int id);
+  // or -1) at |dpi|, made from the same description as GetFont's. Null when
+  // the skin has no fonts: callers then draw with GetFont. Owned here.
+  HFONT GetGdiFont(int id, int dpi = 96);
 
   // The picture in resource file |file|, decoded once and kept. Null when
   // the file is missing or no picture this toolkit or GDI+ can decode.
   // Owned here.
   toolkit::DibPicture* GetImage(const std::wstring& file);
+
+  // The picture of |file| for a window at |dpi|: |file|'s size times
+  // dpi / 96. A skin may draw a picture twice, "name.png" at 96 DPI and
+  // "name@2x.png" at 192; the one used is the smallest that is at least as
+  // large as needed (the 2x one above 96 DPI when the skin has it), drawn
+  // as it is when it fits exactly, else resampled (by area) once and kept.
+  // A small picture is never enlarged where a larger one exists. Null when
+  // |file| itself cannot be had. Owned here.
+  toolkit::DibPicture* GetImage(const std::wstring& file, int dpi);
 
   // Pictures made from the skin's pictures (scaled, put together), kept under
   // |key| so that they are made once: the one under |key| or null, and the
@@ -61,12 +71,15 @@ class CResourceManager {
  private:
   CResourceManager();
   ~CResourceManager();
-  Gdiplus::Font* MakeFont(const toolkit::FontSpec& spec);
+  Gdiplus::Font* MakeFont(const toolkit::FontSpec& spec, int dpi);
+  // Drops the made fonts of font |id| at every DPI.
+  void DropFonts(int id);
   // Moves the pictures the warm-up thread decoded into the store (waiting
   // for it) once any were handed to it.
   void CollectWarmedPictures();
 
   std::map<int, toolkit::FontSpec> font_specs_;
+  // Made fonts by FontKey (font id and DPI).
   std::map<int, std::unique_ptr<Gdiplus::Font>> fonts_;
   int default_font_id_ = -1;
   std::unique_ptr<Gdiplus::Font> builtin_font_;

@@ -17,7 +17,7 @@ void CVerticalLayoutUI::SetPos(const RECT& pos) {
     stack.push_back(entry);
   }
   std::vector<toolkit::StackSpan> spans =
-      toolkit::LayoutStack(inner.top, inner.bottom - inner.top, child_padding_, stack);
+      toolkit::LayoutStack(inner.top, inner.bottom - inner.top, GetChildPadding(), stack);
   for (size_t i = 0; i < items_.size(); ++i) {
     CControlUI* item = items_[i];
     if (!item->IsVisible()) continue;
@@ -25,7 +25,7 @@ void CVerticalLayoutUI::SetPos(const RECT& pos) {
       PlaceFloat(item);
       continue;
     }
-    const RECT& pad = item->GetPadding();
+    const RECT pad = item->GetPadding();
     RECT place = {inner.left + pad.left, spans[i].begin, inner.right - pad.right, spans[i].end};
     if (item->GetFixedWidth() > 0) place.right = place.left + item->GetFixedWidth();
     item->SetPos(place);

@@ -254,6 +254,143 @@ TEST_F(WindowTest, PaintsLayoutColoursPicturesWithAlphaAndAntiAliasedText) {
   EXPECT_GT(grey, 20);
 }
 
+// Takes a new DPI as the system announces it when the window moves to a
+// monitor of another scale: with the window's rectangle scaled alike.
+void ChangeDpi(HWND window, int dpi, int old_dpi) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  RECT proposed = {rect.left, rect.top,
+                   rect.left + MulDiv(rect.right - rect.left, dpi, old_dpi),
+                   rect.top + MulDiv(rect.bottom - rect.top, dpi, old_dpi)};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&proposed));
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+}
+
+RECT ScaledRect(const RECT& r, int dpi) {
+  return RECT{MulDiv(r.left, dpi, 96), MulDiv(r.top, dpi, 96), MulDiv(r.right, dpi, 96),
+              MulDiv(r.bottom, dpi, 96)};
+}
+
+// At 150 % and 200 % the whole layout is the 96 DPI one scaled (the sample's
+// numbers are even, so exactly), the mouse finds the controls where they
+// now are, the title area grows with them, and the picture drawn is the
+// skin's 2x drawing (blue), not the 1x one (red) enlarged.
+TEST_F(WindowTest, DpiChangeScalesLayoutHitTestsTitleAreaAndPictures) {
+  const wchar_t* const kNames[] = {L"title", L"badge", L"caption", L"closebtn", L"text",
+                                   L"check", L"bar",   L"ok",      L"off"};
+  std::vector<RECT> at_96;
+  for (const wchar_t* name : kNames) at_96.push_back(PosOf(name));
+  int old_dpi = 96;
+  for (const int dpi : {144, 192}) {
+    SCOPED_TRACE(dpi);
+    ChangeDpi(window_, dpi, old_dpi);
+    old_dpi = dpi;
+    EXPECT_EQ(dpi, window_.GetPaintManager().GetDpi());
+    RECT client;
+    GetClientRect(window_, &client);
+    EXPECT_EQ(MulDiv(320, dpi, 96), client.right);
+    EXPECT_EQ(MulDiv(200, dpi, 96), client.bottom);
+    for (size_t i = 0; i < at_96.size(); ++i) {
+      const RECT expected = ScaledRect(at_96[i], dpi), actual = PosOf(kNames[i]);
+      EXPECT_TRUE(EqualRect(&expected, &actual))
+          << kNames[i] << ": " << actual.left << "," << actual.top << " " << actual.right << ","
+          << actual.bottom;
+    }
+    CPaintManagerUI& pm = window_.GetPaintManager();
+    for (const wchar_t* name : {L"ok", L"closebtn", L"check"}) {
+      const RECT r = PosOf(name);
+      const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      EXPECT_EQ(pm.FindControl(name), pm.FindControl(centre)) << name;
+    }
+    // Below the 96 DPI title area, inside the scaled one.
+    POINT title = {200, 50};
+    ClientToScreen(window_, &title);
+    EXPECT_EQ(HTCAPTION, window_.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)));
+
+    POINT origin = {0, 0};
+    ClientToScreen(window_, &origin);
+    const RECT badge = PosOf(L"badge");
+    ScreenShot shot(origin.x, origin.y, client.right, client.bottom);
+    const uint32_t opaque_half = shot.At(badge.left + 2, (badge.top + badge.bottom) / 2);
+    EXPECT_TRUE(Near(opaque_half, 0x0000FF, 2)) << "0x" << std::hex << opaque_half;
+  }
+  window_.clicks.clear();
+  Click(PosOf(L"ok"));
+  EXPECT_EQ(std::vector<std::wstring>{L"ok"}, window_.clicks);
+  ChangeDpi(window_, 96, old_dpi);
+  POINT title = {200, 50};
+  ClientToScreen(window_, &title);
+  EXPECT_EQ(HTCLIENT, window_.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)));
+}
+
+// The keyboard focus outline at 200 %: a dotted line two pixels wide, four
+// pixels inside the button (one pixel, two inside, at 96 DPI).
+TEST_F(WindowTest, FocusOutlineScalesWithDpi) {
+  ChangeDpi(window_, 192, 96);
+  window_.SendMessage(WM_KEYDOWN, VK_TAB, 0);
+  window_.SendMessage(WM_KEYDOWN, VK_TAB, 0);
+  window_.SendMessage(WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_EQ(window_.GetPaintManager().FindControl(L"ok"), window_.GetPaintManager().GetFocus());
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  POINT origin = {0, 0};
+  ClientToScreen(window_, &origin);
+  const RECT ok = PosOf(L"ok");
+  ScreenShot shot(origin.x + ok.left, origin.y + ok.top, ok.right - ok.left, ok.bottom - ok.top);
+  // Pixels along the left part of the outline's columns that are not the
+  // button's blue.
+  const auto marked = [&](int column) {
+    int count = 0;
+    for (int y = 8; y < ok.bottom - ok.top - 8; ++y)
+      count += !Near(shot.At(column, y), 0x3070E0, 8);
+    return count;
+  };
+  EXPECT_EQ(0, marked(3));
+  EXPECT_GT(marked(4), 4);
+  EXPECT_GT(marked(5), 4);
+  EXPECT_EQ(0, marked(6));
+}
+
+// In high contrast the skin's colours give way to the system's: window and
+// button backgrounds, the progress fill; the picture with transparency stays.
+// Off again, the skin's colours return. (Wine's SPI_GETHIGHCONTRAST always
+// answers "off", so the switch is thrown directly.)
+TEST_F(WindowTest, HighContrastDrawsInSystemColours) {
+  const auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+  };
+  struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t skin, system;
+  } probes[] = {
+      {"title bar", 200, 4, 0x2060C0, rgb(COLOR_WINDOW)},
+      {"progress fill", 40, 120, 0x00A050, rgb(COLOR_HIGHLIGHT)},
+      {"enabled button", 18, 136, 0x3070E0, rgb(COLOR_BTNFACE)},
+      {"opaque half of the picture", 14, 20, 0xFF0000, 0xFF0000},
+  };
+  POINT origin = {0, 0};
+  ClientToScreen(window_, &origin);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "high contrast" : "skin");
+    window_.GetPaintManager().SetHighContrast(on);
+    EXPECT_EQ(on, window_.GetPaintManager().IsHighContrast());
+    UpdateWindow(window_);
+    Pump();
+    ScreenShot shot(origin.x, origin.y, 320, 200);
+    for (const Probe& p : probes) {
+      EXPECT_TRUE(Near(shot.At(p.x, p.y), on ? p.system : p.skin, 2))
+          << p.what << ": 0x" << std::hex << shot.At(p.x, p.y);
+    }
+  }
+  // The system's own answer under Wine: no high contrast.
+  window_.GetPaintManager().SetHighContrast(true);
+  window_.SendMessage(WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  EXPECT_FALSE(window_.GetPaintManager().IsHighContrast());
+}
+
 TEST(WindowFailure, MissingRootLayoutShowsErrorBoxAndExitsWithOne) {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -37,6 +37,8 @@ void ShowWhen(CControlUI* control, const std::function<bool()>& condition) {
   if (control != nullptr)
     control->SetVisible(condition && condition());
 }
+// The product icon's resource id (product_icon.rc).
+const int kProductIconId = 1;
 
 }  // namespace
 
@@ -99,6 +101,7 @@ void CMainWnd::InitWindow() {
   complete_background_ = m_pm.FindControl(L"layoutCompleteBg");
 
   ShowPage(PageIndex(kWelcomeWidget));
+  SetProductIcon();
 
   handlers_[L"click"] = {
       {L"btnMin", [this](TNotifyUI&) { Minimize(); }},
@@ -106,6 +109,21 @@ void CMainWnd::InitWindow() {
       {L"btnStepInstall", [this](TNotifyUI&) { StartUninstall(); }},
       {L"btnInstallComplete", [this](TNotifyUI&) { Close(); }},
   };
+}
+
+void CMainWnd::SetProductIcon() {
+  // The taskbar and Alt+Tab show the big icon, the window's menu the small
+  // one; both drawn for the window's scale from the icon's sizes.
+  const int dpi = m_pm.GetDpi();
+  const HINSTANCE program = GetModuleHandleW(nullptr);
+  for (const bool big : {true, false}) {
+    const int side = MulDiv(big ? 32 : 16, dpi, 96);
+    HICON icon = static_cast<HICON>(
+        LoadImageW(program, MAKEINTRESOURCEW(kProductIconId), IMAGE_ICON, side, side, 0));
+    if (icon == nullptr) continue;
+    SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    (big ? big_icon_ : small_icon_).reset(icon);
+  }
 }
 
 void CMainWnd::Minimize() {

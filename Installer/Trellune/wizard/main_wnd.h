@@ -7,9 +7,13 @@
 #ifndef TRELLUNE_WIZARD_MAIN_WND_H_
 #define TRELLUNE_WIZARD_MAIN_WND_H_
 
+#include <windows.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/sweepora_composer.h"
 #include "toolkit/window_impl_base.h"
@@ -96,6 +100,10 @@ class CMainWnd : public WindowImplBase {
  private:
   // Index of the page entered under |name|; -1 without it.
   int PageIndex(const std::wstring& name) const;
+  // Gives the window the program's product icon (its first icon resource,
+  // see product_icon.rc), big and small at the window's DPI. A program
+  // without it (a test) keeps the default icon.
+  void SetProductIcon();
   void Minimize();
 
   UninstallEngine engine_;
@@ -107,6 +115,12 @@ class CMainWnd : public WindowImplBase {
   CControlUI* welcome_background_ = nullptr;
   CControlUI* progress_background_ = nullptr;
   CControlUI* complete_background_ = nullptr;
+  // The window's icons, destroyed after the window.
+  struct IconDeleter {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+  };
+  std::unique_ptr<std::remove_pointer<HICON>::type, IconDeleter> big_icon_;
+  std::unique_ptr<std::remove_pointer<HICON>::type, IconDeleter> small_icon_;
 };
 
 // Creates, centres and shows the wizard, runs the UI thread's message loop

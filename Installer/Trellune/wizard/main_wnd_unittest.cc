@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/settings_store.h"
@@ -215,6 +216,20 @@ TEST_F(MainWndTest, OpensOnWelcomeWithPagesHandlersAndClearedBox) {
   for (const auto& entry : clicks) names.push_back(entry.control_name);
   EXPECT_EQ((std::vector<std::wstring>{L"btnMin", L"btnClose", L"btnStepInstall", L"btnInstallComplete"}),
             names);
+
+  // The product icon (this test program carries it as the wizard does), big
+  // and small, at 96 DPI.
+  for (const auto& icon : {std::make_pair(ICON_BIG, 32), std::make_pair(ICON_SMALL, 16)}) {
+    HICON handle = reinterpret_cast<HICON>(window_->SendMessage(WM_GETICON, icon.first, 0));
+    ASSERT_NE(nullptr, handle) << icon.second;
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(handle, &info));
+    BITMAP bitmap = {};
+    GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+    EXPECT_EQ(icon.second, bitmap.bmWidth);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
 }
 
 TEST_F(MainWndTest, StartReadsTheBoxAtThatMomentAndShowsProgress) {

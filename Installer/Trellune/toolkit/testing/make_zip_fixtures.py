@@ -139,13 +139,16 @@ def test_skin():
   <Font id="1" name="Microsoft YaHei" size="15" bold="true"/>
 </Res>
 """
-    # Left half opaque red, right half red at half alpha over the title bar.
+    # Left half opaque red, right half red at half alpha over the title bar;
+    # drawn for 192 DPI in blue, so that a screenshot tells which was used.
     badge = png(24, 24, lambda x, y: (255, 0, 0, 255 if x < 12 else 128))
+    badge_2x = png(48, 48, lambda x, y: (0, 0, 255, 255 if x < 24 else 128))
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("Sample.xml", layout.encode("utf-8"))
         z.writestr("res.xml", res.encode("utf-8"))
         z.writestr("badge.png", badge)
+        z.writestr("badge@2x.png", badge_2x)
     return out.getvalue()
 
 

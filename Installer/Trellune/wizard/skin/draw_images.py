@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the wizard skin's pictures as PNG files beside this script.
+"""Draws the wizard skin's pictures as PNG files beside this script, and the
+program's icon.
 
 Only the standard library: shapes are signed-distance functions, covered
 with one pixel of anti-aliasing, composited over a transparent canvas and
-written as 8-bit RGBA PNG with zlib. Run it after changing a picture and
-commit the PNG files it writes.
+written as 8-bit RGBA PNG with zlib. Every picture with edges is drawn
+twice from the same shapes: "name.png" for 96 DPI and "name@2x.png" at twice
+the size for 192 DPI (the toolkit picks the nearest and shrinks the 2x one
+for the scales between). The icon "product.ico" holds the product mark at the sizes Windows asks for,
+16 to 256 pixels.
+Run it after changing a picture and commit the files it writes.
 """
 import math
 import os
@@ -23,9 +28,13 @@ WHITE = (0xFF, 0xFF, 0xFF)
 
 
 class Canvas:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]  # premultiplied
+    """A picture of |width| x |height| skin pixels drawn at |scale| device
+    pixels each: shapes and shaders take skin coordinates."""
+
+    def __init__(self, width, height, scale=1):
+        self.k = scale
+        self.w, self.h = width * scale, height * scale
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.w * self.h)]  # premultiplied
 
     def blend(self, x, y, color, coverage, alpha=1.0):
         a = max(0.0, min(1.0, coverage)) * alpha
@@ -38,15 +47,18 @@ class Canvas:
 
     def fill(self, sdf, color, alpha=1.0, shader=None):
         """Covers every pixel whose centre lies inside |sdf| (distance < 0)."""
+        k = self.k
         for y in range(self.h):
             for x in range(self.w):
-                d = sdf(x + 0.5, y + 0.5)
-                cov = 0.5 - d
+                sx, sy = (x + 0.5) / k, (y + 0.5) / k
+                # The distance in device pixels: one of them is anti-aliased
+                # at any scale.
+                cov = 0.5 - sdf(sx, sy) * k
                 if cov > 0.0:
-                    c = shader(x + 0.5, y + 0.5) if shader else color
+                    c = shader(sx, sy) if shader else color
                     self.blend(x, y, c, cov, alpha)
 
-    def png(self, name):
+    def png_bytes(self):
         rows = bytearray()
         for y in range(self.h):
             rows.append(0)
@@ -61,10 +73,17 @@ class Canvas:
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
         header = struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)
-        data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+    def png(self, name):
+        """Writes the picture as |name|, with "@2x" before the extension when
+        it is drawn at twice the size."""
+        if self.k != 1:
+            stem, ext = os.path.splitext(name)
+            name = "%s@%dx%s" % (stem, self.k, ext)
         with open(os.path.join(HERE, name), "wb") as out:
-            out.write(data)
+            out.write(self.png_bytes())
 
 
 def round_rect(x0, y0, x1, y1, r):
@@ -100,9 +119,9 @@ def vertical(top, bottom, y0, y1):
     return lambda x, y: mix(top, bottom, max(0.0, min(1.0, (y - y0) / (y1 - y0))))
 
 
-def logo(size, name):
+def draw_logo(size, k=1):
     """The product mark: a rounded tile with a circular arrow around a dot."""
-    c = Canvas(size, size)
+    c = Canvas(size, size, k)
     s = size / 28.0
     c.fill(round_rect(0, 0, size, size, 7 * s), None,
            shader=vertical((0x5B, 0x9B, 0xFF), BLUE_PUSHED, 0, size))
@@ -123,27 +142,46 @@ def logo(size, name):
     c.fill(segment(hx - 3.2 * s, hy - 1.2 * s, hx, hy, 2.2 * s), WHITE)
     c.fill(segment(hx + 0.6 * s, hy - 3.4 * s, hx, hy, 2.2 * s), WHITE)
     c.fill(circle(size / 2, size / 2, 2.6 * s), WHITE)
-    c.png(name)
+    return c
+
+
+def logo(size, name, k):
+    draw_logo(size, k).png(name)
+
+
+def icon(name, sizes):
+    """The product mark as an icon file, one PNG frame per size (Windows
+    Vista and later read PNG frames of any size; the uninstaller asks for
+    administrator rights and so needs Vista anyway)."""
+    frames = [draw_logo(size).png_bytes() for size in sizes]
+    data = struct.pack("<HHH", 0, 1, len(sizes))
+    offset = 6 + 16 * len(sizes)
+    for size, frame in zip(sizes, frames):
+        side = size if size < 256 else 0  # 0 stands for 256
+        data += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(frame), offset)
+        offset += len(frame)
+    with open(os.path.join(HERE, name), "wb") as out:
+        out.write(data + b"".join(frames))
 
 
 GLYPH = (0x4A, 0x55, 0x68)
 
 
-def glyph_min():
-    c = Canvas(16, 16)
+def glyph_min(k):
+    c = Canvas(16, 16, k)
     c.fill(segment(3.5, 8.5, 12.5, 8.5, 1.4), GLYPH)
     c.png("min.png")
 
 
-def glyph_close(color, name):
-    c = Canvas(16, 16)
+def glyph_close(color, name, k):
+    c = Canvas(16, 16, k)
     c.fill(segment(4, 4, 12, 12, 1.4), color)
     c.fill(segment(12, 4, 4, 12, 1.4), color)
     c.png(name)
 
 
-def done():
-    c = Canvas(72, 72)
+def done(k):
+    c = Canvas(72, 72, k)
     c.fill(circle(36, 36, 35), GREEN, alpha=0.14)
     c.fill(circle(36, 36, 28), None, shader=vertical((0x34, 0xC7, 0x86), (0x1C, 0xA0, 0x64), 8, 64))
     c.fill(segment(24, 37, 32.5, 45.5, 5), WHITE)
@@ -151,9 +189,9 @@ def done():
     c.png("done.png")
 
 
-def buttons(name, fills, border=None, text_area=None):
+def buttons(name, fills, k, border=None):
     """Four 60x40 states side by side: normal, hot, pushed, disabled."""
-    c = Canvas(240, 40)
+    c = Canvas(240, 40, k)
     for i, fill in enumerate(fills):
         x = i * 60
         if border:
@@ -165,26 +203,26 @@ def buttons(name, fills, border=None, text_area=None):
     c.png(name)
 
 
-def bullet():
-    c = Canvas(18, 18)
+def bullet(k):
+    c = Canvas(18, 18, k)
     c.fill(circle(9, 9, 8.5), BLUE, alpha=0.12)
     c.fill(segment(5.5, 9.3, 8, 11.8, 1.8), BLUE)
     c.fill(segment(8, 11.8, 12.8, 6.6, 1.8), BLUE)
     c.png("item.png")
 
 
-def info():
-    c = Canvas(18, 18)
+def info(k):
+    c = Canvas(18, 18, k)
     c.fill(circle(9, 9, 8.5), AMBER)
     c.fill(segment(9, 4.8, 9, 10.2, 2.0), WHITE)
     c.fill(circle(9, 13.2, 1.2), WHITE)
     c.png("info.png")
 
 
-def header(name, top, accent):
+def header(name, top, accent, k):
     """The band behind a page's heading: a soft wash with two faint rings."""
     w, h = 600, 132
-    c = Canvas(w, h)
+    c = Canvas(w, h, k)
     c.fill(lambda x, y: -1.0, None, shader=vertical(top, WHITE, 0, h))
     c.fill(ring(540, 10, 70, 18), accent, alpha=0.06)
     c.fill(ring(600, 110, 46, 10), accent, alpha=0.05)
@@ -192,17 +230,23 @@ def header(name, top, accent):
 
 
 if __name__ == "__main__":
-    logo(28, "logo.png")
-    logo(64, "app.png")
-    glyph_min()
-    glyph_close(GLYPH, "close.png")
-    glyph_close(WHITE, "close_hot.png")
-    done()
-    buttons("btn_primary.png", [BLUE, BLUE_HOT, BLUE_PUSHED, BLUE_DISABLED])
-    buttons("btn_secondary.png", [WHITE, (0xF3, 0xF6, 0xFB), (0xE6, 0xEC, 0xF5), (0xF5, 0xF5, 0xF5)],
-            border=[(0xD0, 0xD7, 0xE2), (0xB8, 0xC4, 0xD6), (0xA8, 0xB6, 0xCC), (0xE4, 0xE4, 0xE4)])
-    bullet()
-    info()
-    header("bg_welcome.png", (0xEA, 0xF2, 0xFF), BLUE)
-    header("bg_progress.png", (0xEE, 0xF4, 0xFF), BLUE)
-    header("bg_complete.png", (0xE8, 0xF8, 0xF0), GREEN)
+    for k in (1, 2):
+        logo(28, "logo.png", k)
+        logo(64, "app.png", k)
+        glyph_min(k)
+        glyph_close(GLYPH, "close.png", k)
+        glyph_close(WHITE, "close_hot.png", k)
+        done(k)
+        buttons("btn_primary.png", [BLUE, BLUE_HOT, BLUE_PUSHED, BLUE_DISABLED], k)
+        buttons("btn_secondary.png",
+                [WHITE, (0xF3, 0xF6, 0xFB), (0xE6, 0xEC, 0xF5), (0xF5, 0xF5, 0xF5)], k,
+                border=[(0xD0, 0xD7, 0xE2), (0xB8, 0xC4, 0xD6), (0xA8, 0xB6, 0xCC),
+                        (0xE4, 0xE4, 0xE4)])
+        bullet(k)
+        info(k)
+    # The header bands at 1x only: soft washes without an edge, which the
+    # toolkit enlarges without a visible difference.
+    header("bg_welcome.png", (0xEA, 0xF2, 0xFF), BLUE, 1)
+    header("bg_progress.png", (0xEE, 0xF4, 0xFF), BLUE, 1)
+    header("bg_complete.png", (0xE8, 0xF8, 0xF0), GREEN, 1)
+    icon("product.ico", (16, 24, 32, 48, 256))

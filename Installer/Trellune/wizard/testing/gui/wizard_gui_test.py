@@ -25,9 +25,18 @@ Cases (one per run, --case NAME):
                  the box ticked through its default action with the state
                  change heard by a WinEvent hook, the uninstall started and the
                  window closed through the buttons' default actions
+  dpi150_run     run_finish with the display at 150 % (LogPixels 144): the
+                 window is 900x630, every point clicked and read is scaled
+  dpi200_welcome at 200 % (LogPixels 192): the window is 1200x840, the pictures
+                 are the skin's 2x drawings pixel for pixel, Windows sees its
+                 client area at that size, the box and btnMin answer at their
+                 scaled places
+
+The DPI cases set HKCU\Control Panel\Desktop\LogPixels in the prefix for
+their run (a new Wine process reads it when it starts) and set it back.
 
 With --screenshots DIR (or WIZARD_SCREENSHOT_DIR) the welcome, progress and complete pages are saved
-there (the documentation's pictures).
+there (the documentation's pictures; at 150 % with "-150" in their names).
 
 Usage: wizard_gui_test.py --case NAME --build-info FILE [--screenshots DIR]
 """
@@ -38,16 +47,18 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 INSTALL = "C:\\Program Files\\Pomerix"
 TITLE = "卸载向导"
 
-# Where things are in the 600x420 window (client coordinates), as the skin
-# lays them out.
+# Where things are in the 600x420 window (client coordinates at 96 DPI), as
+# the skin lays them out; the wizard scales them with the display.
 BTN_MIN = (541, 23)
 BTN_CLOSE = (577, 23)
 BTN_CANCEL = (361, 373)        # the welcome page's "取消", also named btnClose
@@ -117,11 +128,13 @@ class Wine:
 
 
 class Wizard:
-    """One Sweepora.exe process and its window."""
+    """One Sweepora.exe process and its window at |dpi|: points given to it
+    are at 96 DPI and scaled here."""
 
-    def __init__(self, wine, info, program):
+    def __init__(self, wine, info, program, dpi=96):
         self.wine = wine
         self.info = info
+        self.scale = dpi / 96.0
         self.process = wine.start(program, "unstall")
         self.wid = None
         try:
@@ -146,12 +159,21 @@ class Wizard:
                 return wid
         return None
 
+    def at(self, x, y):
+        """A point at 96 DPI in the window's pixels."""
+        return int(round(x * self.scale)), int(round(y * self.scale))
+
+    def probe_fields(self):
+        """What Windows knows of the "Trellune" window (see wizard_window_probe.cc)."""
+        code, out = self.wine.run(self.info["probe"])
+        match = re.search(r"found=(\d) iconic=(\d) dpi=(\d+) client=(\d+)x(\d+) title=(.*)", out)
+        check(match is not None, "window probe failed: %s" % out)
+        return match
+
     def probe(self):
         """found, iconic and title of the "Trellune" window, as Windows sees them."""
-        code, out = self.wine.run(self.info["probe"])
-        match = re.search(r"found=(\d) iconic=(\d) title=(.*)", out)
-        check(match is not None, "window probe failed: %s" % out)
-        return match.group(1) == "1", match.group(2) == "1", match.group(3).strip()
+        match = self.probe_fields()
+        return match.group(1) == "1", match.group(2) == "1", match.group(6).strip()
 
     def accessible(self, *args):
         """Runs the accessibility probe; its output."""
@@ -189,6 +211,11 @@ class Wizard:
         return int(match.group(1)), int(match.group(2)), data[match.end():]
 
     def pixel(self, x, y, frame=None):
+        """The colour at |x|,|y| (96 DPI)."""
+        return self.raw_pixel(*self.at(x, y), frame=frame)
+
+    def raw_pixel(self, x, y, frame=None):
+        """The colour at the window's pixel |x|,|y|."""
         width, height, rgb = frame or self.grab()
         at = (y * width + x) * 3
         return tuple(rgb[at:at + 3])
@@ -201,7 +228,8 @@ class Wizard:
                        timeout=30)
 
     def click(self, point):
-        self.wine.x("xdotool", "mousemove", "--window", self.wid, str(point[0]), str(point[1]),
+        x, y = self.at(*point)
+        self.wine.x("xdotool", "mousemove", "--window", self.wid, str(x), str(y),
                     "click", "1", check_rc=True)
         time.sleep(0.6)
 
@@ -336,15 +364,19 @@ def case_welcome(wine, info, shots):
         wizard.stop()
 
 
-def case_run(wine, info, shots, close_by):
+def case_run(wine, info, shots, close_by, dpi=96):
     program = prepare(wine, info)
-    wizard = Wizard(wine, info, program)
+    wizard = Wizard(wine, info, program, dpi)
+    suffix = "" if dpi == 96 else "-%d" % round(100 * dpi / 96)
     try:
         check(not near(wizard.pixel(*CHECKBOX), BLUE_FILL, 30), "the user-data box starts ticked")
         found, _, title = wizard.probe()
         check(found and title == TITLE, "no window of class Trellune titled %s: %r" % (TITLE, title))
+        width, height, _ = wizard.grab()
+        check((width, height) == wizard.at(600, 420),
+              "the window is %dx%d at %d DPI" % (width, height, dpi))
         if shots:
-            wizard.save(os.path.join(shots, "wizard-welcome.png"))
+            wizard.save(os.path.join(shots, "wizard-welcome%s.png" % suffix))
         wizard.key("Return")
         wizard.wait_for(wizard.on_progress_page, 10, "Enter to start the uninstall")
 
@@ -358,7 +390,7 @@ def case_run(wine, info, shots, close_by):
             fill = round(wizard.bar_fill(frame))
             seen.add(fill)
             if shots and not saved and 38 <= fill <= 42:
-                wizard.save(os.path.join(shots, "wizard-progress.png"))
+                wizard.save(os.path.join(shots, "wizard-progress%s.png" % suffix))
                 saved = True
             time.sleep(0.15)
         check(any(38 <= f <= 42 for f in seen), "the bar never showed 40: %s" % sorted(seen))
@@ -367,7 +399,7 @@ def case_run(wine, info, shots, close_by):
         check(near(wizard.pixel(*NOTICE), (0xFF, 0xF7, 0xE6), 12),
               "no restart notice although the running uninstaller waits for the restart")
         if shots:
-            wizard.save(os.path.join(shots, "wizard-complete.png"))
+            wizard.save(os.path.join(shots, "wizard-complete%s.png" % suffix))
         wizard.key("Escape")
         check(wizard.mapped(), "Escape closed the complete page")
         closers = {"enter": lambda: wizard.key("Return"),
@@ -501,6 +533,93 @@ def case_accessibility(wine, info):
     finally:
         wizard.stop()
     verify(wine, info, user_data_removed=True)
+class DisplayScale:
+    """The prefix's display DPI (HKCU\\Control Panel\\Desktop\\LogPixels) set
+    for the Wine processes started while it lasts, and set back after."""
+
+    KEY = "HKCU\\Control Panel\\Desktop"
+
+    def __init__(self, wine, dpi):
+        self.wine = wine
+        self.dpi = dpi
+
+    def set(self, dpi):
+        code, out = self.wine.run("reg", "add", self.KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                                  "/d", str(dpi), "/f")
+        check(code == 0, "reg add LogPixels failed: %s" % out)
+
+    def __enter__(self):
+        self.set(self.dpi)
+        return self
+
+    def __exit__(self, *exc):
+        self.set(96)
+
+
+def read_png(path):
+    """The RGBA rows of a PNG that draw_images.py wrote (8-bit RGBA, no
+    filters): (width, height, bytes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    width, height = struct.unpack(">II", data[16:24])
+    idat, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = 1 + 4 * width
+    return width, height, b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(height))
+
+
+def matching_share(wizard, frame, picture, left, top, step=1):
+    """The share of |picture|'s opaque pixels that the window shows at
+    |left|,|top| (window pixels), each pixel of the picture taken |step|
+    times across and down."""
+    width, height, rgba = picture
+    opaque = matched = 0
+    for y in range(height * step):
+        for x in range(width * step):
+            at = ((y // step) * width + x // step) * 4
+            if rgba[at + 3] != 255:
+                continue
+            opaque += 1
+            shown = wizard.raw_pixel(left + x, top + y, frame)
+            matched += near(shown, tuple(rgba[at:at + 3]), 1)
+    return matched / float(opaque)
+
+
+def case_dpi200_welcome(wine, info):
+    skin = os.path.join(info["root"], "Installer", "Trellune", "wizard", "skin")
+    wizard = Wizard(wine, info, info["sweepora"], 192)
+    try:
+        # Windows' view of the client area. (Its GetDpiForWindow for another
+        # process's window is not asked: Wine answered it with the asking
+        # process's DPI in some runs.)
+        match = wizard.probe_fields()
+        client = (int(match.group(4)), int(match.group(5)))
+        check(client == (1200, 840), "Windows sees a client area of %dx%d" % client)
+        frame = wizard.grab()
+        check(frame[:2] == (1200, 840), "the window is %dx%d at 200 %%" % frame[:2])
+        # The welcome page's picture (64x64 at 41,59) is the 2x drawing pixel
+        # for pixel, and not the 1x one enlarged: inside its shapes the two
+        # agree, at the shapes' edges (7 % of the pixels) the enlarged one
+        # is visibly coarser.
+        left, top = wizard.at(41, 59)
+        sharp = matching_share(wizard, frame, read_png(os.path.join(skin, "app@2x.png")), left, top)
+        enlarged = matching_share(wizard, frame, read_png(os.path.join(skin, "app.png")), left, top,
+                                  step=2)
+        check(sharp > 0.99 and enlarged < 0.96,
+              "the picture matches the 2x drawing at %.3f, the 1x one enlarged at %.3f"
+              % (sharp, enlarged))
+        before = wizard.box()
+        wizard.click(CHECKBOX)
+        check(wizard.box() != before, "the user-data box did not change when clicked at 200 %")
+        wizard.click(BTN_MIN)
+        wizard.wait_for(wizard.iconic, 10, "btnMin to minimise the window at 200 %")
+    finally:
+        wizard.stop()
 
 
 def main():
@@ -527,6 +646,12 @@ def main():
             case_close_running(wine, info)
         elif args.case == "accessibility":
             case_accessibility(wine, info)
+        elif args.case == "dpi150_run":
+            with DisplayScale(wine, 144):
+                case_run(wine, info, args.screenshots, "finish", dpi=144)
+        elif args.case == "dpi200_welcome":
+            with DisplayScale(wine, 192):
+                case_dpi200_welcome(wine, info)
         else:
             raise Failure("unknown case " + args.case)
     except Failure as failure:
