@@ -8,8 +8,9 @@
 // while it works, so the walk goes by handle, never by path text: each folder
 // is opened and checked, then read from its handle; each entry is opened
 // relative to its folder's handle without following a link (where the system
-// allows), checked to be the object the listing named (same file number, the
-// system's path of it exactly where the walk expects it, not a link), and
+// allows) and checked before anything is done through the handle (the
+// system's own name of the open entry is its folder's and its own; a folder
+// also has the file number the listing gave and is no link), and
 // deleted or renamed through its handle. What fails a check is neither
 // entered nor deleted; a link is removed as a link or left. Everything left
 // is recorded with its reason.
