@@ -320,9 +320,7 @@ bool RenameInFolder(HANDLE handle, HANDLE folder, const std::wstring& new_name) 
 }
 
 bool SameFinalPath(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  return EqualIgnoringCase(a.data(), a.size(), b.data(), b.size());
 }
 
 std::wstring WithoutLongPathPrefix(const std::wstring& final_path) {

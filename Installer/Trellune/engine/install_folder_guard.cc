@@ -29,11 +29,7 @@ std::wstring StripDevicePrefix(const std::wstring& path) {
     if (c == L'/')
       c = L'\\';
   }
-  if (plain.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-    return L"\\\\" + plain.substr(8);
-  if (plain.compare(0, 4, L"\\\\?\\") == 0)
-    return plain.substr(4);
-  return plain;
+  return WithoutLongPathPrefix(plain);
 }
 
 // The text two folder paths are compared by: device prefix and trailing
@@ -358,7 +354,8 @@ bool IsUnderProgramFiles(const std::wstring& path) {
     // spelled.
     FileHandle opened = OpenFolderPath(folder, false);
     std::wstring final_path = opened.valid() ? FinalPathOf(opened.get()) : std::wstring();
-    if (!final_path.empty() && IsStrictlyInside(path, final_path))
+    if (!final_path.empty() && IsSameOrInsideFolder(path, final_path) &&
+        !IsSameOrInsideFolder(final_path, path))
       return true;
   }
   return false;

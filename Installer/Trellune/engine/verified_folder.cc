@@ -43,15 +43,6 @@ bool IsLocalDrivePath(const std::wstring& path) {
          IsSeparator(plain[2]);
 }
 
-bool IsStrictlyInside(const std::wstring& path, const std::wstring& folder) {
-  std::wstring base = folder;
-  if (base.empty())
-    return false;
-  if (!IsSeparator(base.back()))
-    base.push_back(L'\\');
-  return path.size() > base.size() && SameFinalPath(path.substr(0, base.size()), base);
-}
-
 std::wstring FullLongPath(const std::wstring& path) {
   if (path.empty())
     return std::wstring();

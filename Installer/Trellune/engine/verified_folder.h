@@ -58,8 +58,4 @@ std::wstring FullLongPath(const std::wstring& path);
 // devices, shares and relative forms are not. Pure.
 bool IsLocalDrivePath(const std::wstring& path);
 
-// True when the final path |path| lies strictly inside the final path
-// |folder| (comparing without regard to case). Pure.
-bool IsStrictlyInside(const std::wstring& path, const std::wstring& folder);
-
 #endif  // TRELLUNE_ENGINE_VERIFIED_FOLDER_H_

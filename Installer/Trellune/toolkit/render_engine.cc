@@ -268,7 +268,7 @@ bool CRenderEngine::DrawImage(Gdiplus::Graphics& g, const RECT& rect,
                               const toolkit::ImageSpec& spec, int dpi) {
   toolkit::DibPicture* picture = CResourceManager::GetInstance()->GetImage(spec.file, dpi);
   if (picture == nullptr) return false;
-  // The picture is already at |dpi|: the spec's numbers scale alike.
+  // The picture is already at |dpi|: the picture description's numbers scale alike.
   const auto scaled = [dpi](const RECT& r) {
     return RECT{MulDiv(r.left, dpi, 96), MulDiv(r.top, dpi, 96), MulDiv(r.right, dpi, 96),
                 MulDiv(r.bottom, dpi, 96)};

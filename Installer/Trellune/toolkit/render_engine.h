@@ -65,7 +65,7 @@ class CRenderEngine {
                          int round = 0);
 
   // Draws the picture that |spec| describes into |rect| (or into spec.dest
-  // inside it) for a window at |dpi|. The spec's numbers (source, corners,
+  // inside it) for a window at |dpi|. The description's numbers (source, corners,
   // dest) are written for 96 DPI and scale with |dpi|; the picture is the
   // skin's drawing for that DPI (see CResourceManager::GetImage). Corners in
   // spec.corner keep their (scaled) size; the middle parts stretch. Returns
