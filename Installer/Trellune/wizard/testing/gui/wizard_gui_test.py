@@ -238,8 +238,10 @@ class Wizard:
         time.sleep(0.6)
 
     def system_menu_close(self):
+        # The menu must be open before "c" reaches it; with the whole suite
+        # running beside it, Wine has been seen to take more than 0.8 s.
         self.wine.x("xdotool", "key", "--window", self.wid, "alt+space", check_rc=True)
-        time.sleep(0.8)
+        time.sleep(2.0)
         self.wine.x("xdotool", "key", "--window", self.wid, "c", check_rc=True)
         time.sleep(0.8)
 
