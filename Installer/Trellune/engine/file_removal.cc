@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include <stdlib.h>
-#include <wchar.h>
-
 #include <algorithm>
 
 #include "engine/decimal_text.h"
@@ -358,11 +355,6 @@ std::wstring ToWin32LongPath(const std::wstring& path) {
       c = L'\\';
   }
   return prefixed;
-}
-
-bool IsSettingFlagSet(const std::wstring& value) {
-  // wcstol reads exactly the C conversion; overflow still reads as non-zero.
-  return wcstol(value.c_str(), nullptr, 10) != 0;
 }
 
 void RemoveFolderTree(const std::wstring& folder, const RemovalOptions& options,

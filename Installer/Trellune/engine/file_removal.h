@@ -110,9 +110,4 @@ constexpr int kRemovalCandidateCount = 12;
 // a device form are returned unchanged.
 std::wstring ToWin32LongPath(const std::wstring& path);
 
-// True when the setting text |value| reads as a non-zero integer the way the C
-// library reads one: leading blanks, an optional sign, digits; text without
-// leading digits is 0.
-bool IsSettingFlagSet(const std::wstring& value);
-
 #endif  // TRELLUNE_ENGINE_FILE_REMOVAL_H_

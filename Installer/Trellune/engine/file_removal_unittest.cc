@@ -62,18 +62,6 @@ TEST(FileRemovalTextTest, RemovalCandidates) {
   EXPECT_EQ(L"C:\\a\\b.exe.remove11", RemovalCandidate(L"C:\\a\\b.exe", 11));
 }
 
-TEST(FileRemovalTextTest, SettingFlagReadsLikeCInteger) {
-  struct Case {
-    const wchar_t* text;
-    bool set;
-  } cases[] = {
-      {L"1", true},  {L"0", false},  {L"", false},   {L"  2", true},  {L"-1", true},
-      {L"+3", true}, {L"7up", true}, {L"yes", false}, {L"0x1", false}, {L" 0 1", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.set, IsSettingFlagSet(c.text)) << c.text;
-}
-
 // A tree with nested, hidden-looking, one-character, read-only and empty
 // entries disappears whole, with nothing left to the restart.
 TEST(RemoveFolderTreeTest, RemovesWholeTreeIncludingReadOnlyEntries) {

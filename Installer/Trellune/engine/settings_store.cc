@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlwapi.h>
+#include <wchar.h>
 
 #include "engine/decimal_text.h"
 #include "engine/shell_folders.h"
@@ -82,6 +83,11 @@ void SettingsStore::LoadDefaults() {
 
 void SettingsStore::Clear() {
   values_.clear();
+}
+
+bool IsSettingFlagSet(const std::wstring& value) {
+  // wcstol reads exactly the C conversion; overflow still reads as non-zero.
+  return wcstol(value.c_str(), nullptr, 10) != 0;
 }
 
 std::wstring JoinPath(const std::wstring& left, const std::wstring& right) {

@@ -56,6 +56,11 @@ class SettingsStore {
   std::map<std::wstring, std::wstring> values_;
 };
 
+// True when the setting text |value| reads as a non-zero integer the way the C
+// library reads one: leading blanks, an optional sign, digits; text without
+// leading digits is 0. How "DeleteUserDat" is read.
+bool IsSettingFlagSet(const std::wstring& value);
+
 // Joins two path pieces the one way every joined path of the uninstaller is
 // built: "/" in |right| become "\"; one "\" goes between them when |left| is
 // non-empty and does not end in ":", "/" or "\" and |right| is non-empty and

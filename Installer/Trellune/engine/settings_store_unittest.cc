@@ -35,6 +35,18 @@ TEST(JoinPathTest, JoinsWithExactlyOneSeparator) {
   }
 }
 
+TEST(SettingFlagTest, ReadsLikeCInteger) {
+  struct Case {
+    const wchar_t* text;
+    bool set;
+  } cases[] = {
+      {L"1", true},  {L"0", false},  {L"", false},   {L"  2", true},  {L"-1", true},
+      {L"+3", true}, {L"7up", true}, {L"yes", false}, {L"0x1", false}, {L" 0 1", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.set, IsSettingFlagSet(c.text)) << c.text;
+}
+
 TEST(SettingsStoreTest, GetSetAndSetInt) {
   SettingsStore store;
   EXPECT_EQ(L"", store.Get(L"InstallPath"));

@@ -17,15 +17,16 @@
 
 const wchar_t kCheckingMessage[] = L"正在检查卸载环境...";
 
+// The user-data step runs straight into the report: no pause between them.
 const ScriptStep kScriptSteps[kScriptStepCount] = {
-    {true, L"正在检测结束进程...", 10, true},
-    {false, L"正在反注册插件文件...", 20, true},
-    {false, L"正在删除快捷方式...", 30, true},
-    {false, L"正在删除注册表...", 40, true},
-    {false, L"正在删除文件...", 70, true},
-    {false, L"正在删除文件...", 80, false},
-    {false, L"正在删除文件...", 90, true},
-    {false, L"卸载完成", 100, true},
+    {L"正在检测结束进程...", 10, ScriptStepAction::kEndProcesses, ScriptPauses::kBeforeAndAfter},
+    {L"正在反注册插件文件...", 20, ScriptStepAction::kUnregisterPlugins, ScriptPauses::kAfter},
+    {L"正在删除快捷方式...", 30, ScriptStepAction::kRemoveShortcuts, ScriptPauses::kAfter},
+    {L"正在删除注册表...", 40, ScriptStepAction::kRemoveRegistryKeys, ScriptPauses::kAfter},
+    {L"正在删除文件...", 70, ScriptStepAction::kRemoveInstallFolder, ScriptPauses::kAfter},
+    {L"正在删除文件...", 80, ScriptStepAction::kRemoveUserData, ScriptPauses::kNone},
+    {L"正在删除文件...", 90, ScriptStepAction::kSendReport, ScriptPauses::kAfter},
+    {L"卸载完成", 100, ScriptStepAction::kNone, ScriptPauses::kAfter},
 };
 
 namespace {
@@ -101,35 +102,18 @@ bool CTidovanScript::Run() {
   log.WriteRunStart(install_folder, IsSettingFlagSet(settings_->Get(kSettingDeleteUserDat)));
   Report(&log, kCheckingMessage, 0);
 
-  // What each row does, in the order of kScriptSteps. No result is examined:
-  // a step that could not do its work never stops the ones after it.
-  const std::function<bool()> step_actions[kScriptStepCount] = {
-      actions_.end_processes,
-      [this, &install_folder] { return actions_.unregister_plugins(install_folder); },
-      [this, &outcome] { return actions_.remove_shortcuts(&outcome); },
-      actions_.remove_registry_keys,
-      [this, &install_folder, &log, &outcome] {
-        InstallFolderVerdict verdict = actions_.remove_install_folder(install_folder, &outcome);
-        bool refused = verdict != InstallFolderVerdict::kAccepted &&
-                       verdict != InstallFolderVerdict::kMissing;
-        if (refused) {
-          log.WriteGuardRefusal(install_folder, verdict);
-          product_left_ = true;
-        }
-        return !refused;
-      },
-      [this, &outcome] { return actions_.remove_user_data(&outcome); },
-      actions_.send_report,
-      nullptr,
-  };
-  for (int i = 0; i < kScriptStepCount; ++i) {
-    const ScriptStep& step = kScriptSteps[i];
-    if (step.pause_before)
+  // No result is examined: a step that could not do its work never stops
+  // the ones after it.
+  for (const ScriptStep& step : kScriptSteps) {
+    if (step.pauses == ScriptPauses::kBeforeAndAfter)
       actions_.pause();
     Report(&log, step.message, step.percent);
-    if (step_actions[i])
-      RunRecordingOutcome(&log, &outcome, step_actions[i]);
-    if (step.pause_after)
+    if (step.action != ScriptStepAction::kNone) {
+      RunRecordingOutcome(&log, &outcome, [&] {
+        return RunStepAction(step.action, install_folder, &log, &outcome);
+      });
+    }
+    if (step.pauses != ScriptPauses::kNone)
       actions_.pause();
   }
 
@@ -159,6 +143,39 @@ bool CTidovanScript::SendUninstallReport() {
 
 std::wstring CTidovanScript::log_path() const {
   return log_path_.empty() ? DefaultUninstallLogPath() : log_path_;
+}
+
+bool CTidovanScript::RunStepAction(ScriptStepAction action, const std::wstring& install_folder,
+                                   UninstallLog* log, RemovalOutcome* outcome) {
+  switch (action) {
+    case ScriptStepAction::kNone:
+      return true;
+    case ScriptStepAction::kEndProcesses:
+      return actions_.end_processes();
+    case ScriptStepAction::kUnregisterPlugins:
+      return actions_.unregister_plugins(install_folder);
+    case ScriptStepAction::kRemoveShortcuts:
+      return actions_.remove_shortcuts(outcome);
+    case ScriptStepAction::kRemoveRegistryKeys:
+      return actions_.remove_registry_keys();
+    case ScriptStepAction::kRemoveInstallFolder: {
+      // The guard's one verdict decides the log line and the product_left
+      // flag that the complete page and the exit code read.
+      InstallFolderVerdict verdict = actions_.remove_install_folder(install_folder, outcome);
+      bool refused = verdict != InstallFolderVerdict::kAccepted &&
+                     verdict != InstallFolderVerdict::kMissing;
+      if (refused) {
+        log->WriteGuardRefusal(install_folder, verdict);
+        product_left_ = true;
+      }
+      return !refused;
+    }
+    case ScriptStepAction::kRemoveUserData:
+      return actions_.remove_user_data(outcome);
+    case ScriptStepAction::kSendReport:
+      return actions_.send_report();
+  }
+  return true;
 }
 
 void CTidovanScript::Report(UninstallLog* log, const std::wstring& message, int percent) {

@@ -42,16 +42,34 @@ struct ScriptActions {
 // the process-wide store, and Sleep(1000).
 ScriptActions DefaultScriptActions();
 
-// One row of the fixed sequence.
+// What a row does after its report: one of the ScriptActions, or nothing
+// (the last row only reports).
+enum class ScriptStepAction {
+  kNone,
+  kEndProcesses,
+  kUnregisterPlugins,
+  kRemoveShortcuts,
+  kRemoveRegistryKeys,
+  kRemoveInstallFolder,
+  kRemoveUserData,
+  kSendReport,
+};
+
+// The pauses around a row: after it, before and after it, or none.
+enum class ScriptPauses { kAfter, kBeforeAndAfter, kNone };
+
+// One row of the fixed sequence: the pauses, the report (message and
+// percentage) and the action, in the order the row runs them.
 struct ScriptStep {
-  bool pause_before;
   const wchar_t* message;
   int percent;
-  bool pause_after;
+  ScriptStepAction action;
+  ScriptPauses pauses;
 };
 
 // Step 0 ("正在检查卸载环境...", 0) is posted before the table; the eight rows
-// follow, numbered 1 to 8 (index 0 to 7). Pure data.
+// follow, numbered 1 to 8 (index 0 to 7). Pure data: each row names its own
+// action, so the order of the steps is this table's alone.
 extern const wchar_t kCheckingMessage[];  // "正在检查卸载环境..."
 constexpr int kScriptStepCount = 8;
 extern const ScriptStep kScriptSteps[kScriptStepCount];
@@ -112,6 +130,11 @@ class CTidovanScript {
 
  private:
   void Report(UninstallLog* log, const std::wstring& message, int percent);
+  // Runs the ScriptActions member that |action| names, handing it what it
+  // needs of the run. The install-folder step writes a guard refusal to
+  // |log| and counts it as something left.
+  bool RunStepAction(ScriptStepAction action, const std::wstring& install_folder,
+                     UninstallLog* log, RemovalOutcome* outcome);
   // Runs |action|, then writes to |log| every deletion it registered for
   // restart and everything it left (as |outcome| records them), and
   // remembers that a restart is needed or that something was left.
