@@ -52,7 +52,6 @@ CPaintManagerUI::~CPaintManagerUI() {
   CControlUI* root = root_;
   root_ = nullptr;
   delete root;
-  DropOffscreen();
 }
 
 void CPaintManagerUI::Init(HWND hwnd) {
@@ -76,7 +75,7 @@ void CPaintManagerUI::SetHighContrast(bool on) {
   if (on == high_contrast_) return;
   high_contrast_ = on;
   MarkAllStale();
-  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  InvalidateWindow(nullptr);
 }
 
 void CPaintManagerUI::ApplyInitSize() {
@@ -98,10 +97,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   need_update_ = true;
   MarkAllStale();
   root_->SetManager(this, nullptr, true);
-  if (hwnd_ != nullptr) {
-    ApplyInitSize();
-    InvalidateRect(hwnd_, nullptr, FALSE);
-  }
+  ApplyInitSize();
+  InvalidateWindow(nullptr);
   return true;
 }
 
@@ -175,13 +172,50 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM
 
 void CPaintManagerUI::Invalidate(const RECT& rect) {
   MarkStale(rect);
-  if (hwnd_ != nullptr && !laying_out_) InvalidateRect(hwnd_, &rect, FALSE);
+  if (!laying_out_) InvalidateWindow(&rect);
 }
 
 void CPaintManagerUI::NeedUpdate() {
   need_update_ = true;
   MarkAllStale();
-  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  InvalidateWindow(nullptr);
+}
+
+void CPaintManagerUI::InvalidateWindow(const RECT* rect) {
+  if (hwnd_ == nullptr) return;
+  if (repaint_batches_ == 0) {
+    InvalidateRect(hwnd_, rect, FALSE);
+  } else if (rect == nullptr) {
+    batched_whole_window_ = true;
+  } else if (IsRectEmpty(&batched_)) {
+    batched_ = *rect;
+  } else {
+    RECT both;
+    UnionRect(&both, &batched_, rect);
+    batched_ = both;
+  }
+}
+
+CPaintManagerUI::ScopedRepaintBatch::ScopedRepaintBatch(CPaintManagerUI* manager)
+    : manager_(manager) {
+  if (manager_ != nullptr) ++manager_->repaint_batches_;
+}
+
+CPaintManagerUI::ScopedRepaintBatch::~ScopedRepaintBatch() {
+  if (manager_ != nullptr) manager_->EndRepaintBatch();
+}
+
+void CPaintManagerUI::EndRepaintBatch() {
+  if (--repaint_batches_ > 0) return;
+  const bool whole_window = batched_whole_window_;
+  const RECT gathered = batched_;
+  batched_whole_window_ = false;
+  batched_ = RECT{};
+  if (whole_window) {
+    InvalidateWindow(nullptr);
+  } else if (!IsRectEmpty(&gathered)) {
+    InvalidateWindow(&gathered);
+  }
 }
 
 void CPaintManagerUI::MarkStale(const RECT& rect) {
@@ -298,181 +332,208 @@ void CPaintManagerUI::SetHot(CControlUI* control) {
   }
 }
 
-void CPaintManagerUI::DropOffscreen() {
-  if (offscreen_dc_ != nullptr) {
-    SelectObject(offscreen_dc_, offscreen_old_);
-    DeleteDC(offscreen_dc_);
-  }
-  if (offscreen_bitmap_ != nullptr) DeleteObject(offscreen_bitmap_);
-  offscreen_dc_ = nullptr;
-  offscreen_bitmap_ = nullptr;
-  offscreen_old_ = nullptr;
-  offscreen_size_ = SIZE{};
-}
-
 void CPaintManagerUI::Paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd_, &ps);
   if (dc == nullptr) return;
   RECT client;
   GetClientRect(hwnd_, &client);
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
   UpdateLayout();
-  if (width > 0 && height > 0 && root_ != nullptr && toolkit::EnsureGdiplus()) {
-    if (offscreen_size_.cx != width || offscreen_size_.cy != height) {
-      DropOffscreen();
-      // A 32-bit top-down DIB: the controls draw onto it (GDI+, and GDI
-      // where that gives the same pixels) and the result goes to the window
-      // in one blit, so nothing flickers.
-      uint32_t* pixels = nullptr;
-      offscreen_dc_ = CreateCompatibleDC(dc);
-      offscreen_bitmap_ = toolkit::CreateTopDownDib(width, height, &pixels);
-      if (offscreen_dc_ != nullptr && offscreen_bitmap_ != nullptr) {
-        offscreen_old_ = SelectObject(offscreen_dc_, offscreen_bitmap_);
-        offscreen_size_ = SIZE{width, height};
-        MarkAllStale();
-      } else {
-        DropOffscreen();
-      }
-    }
-    if (offscreen_dc_ != nullptr) {
-      // Only the part of the paint area that the bitmap lacks is painted
-      // again; the rest is already there.
-      RECT stale_in_client, redraw;
-      IntersectRect(&stale_in_client, &stale_, &client);
-      if (IntersectRect(&redraw, &stale_in_client, &ps.rcPaint)) {
-        // Cleared first: what a control invalidates while painting stays stale.
-        if (EqualRect(&redraw, &stale_in_client)) stale_ = RECT{};
-        // The bitmap stays opaque: white underneath whatever the controls
-        // draw (GDI writes it directly; GDI+ would compose it).
-        ::FillRect(offscreen_dc_, &redraw, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        Gdiplus::Graphics g(offscreen_dc_);
-        // Pictures arrive already scaled to their cells (see CRenderEngine),
-        // so the fastest sampling draws them unchanged.
-        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        CRenderEngine::ScopedGdiTarget gdi_target(g, redraw);
-        root_->DoPaint(g, redraw);
-      }
+  if (!IsRectEmpty(&client) && root_ != nullptr && toolkit::EnsureGdiplus()) {
+    PaintIntoOffscreen(dc, client, ps.rcPaint);
+    if (offscreen_.dc() != nullptr) {
       BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-             ps.rcPaint.bottom - ps.rcPaint.top, offscreen_dc_, ps.rcPaint.left, ps.rcPaint.top,
-             SRCCOPY);
+             ps.rcPaint.bottom - ps.rcPaint.top, offscreen_.dc(), ps.rcPaint.left,
+             ps.rcPaint.top, SRCCOPY);
     }
   }
   EndPaint(hwnd_, &ps);
+}
+
+void CPaintManagerUI::PaintIntoOffscreen(HDC window_dc, const RECT& client, const RECT& paint) {
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  const SIZE size = offscreen_.size();
+  if (size.cx != width || size.cy != height) {
+    // The controls draw onto the buffer (GDI+, and GDI where that gives the
+    // same pixels) and the result goes to the window in one blit, so
+    // nothing flickers. A new buffer shows nothing yet.
+    if (!offscreen_.Create(window_dc, width, height)) return;
+    MarkAllStale();
+  }
+  // Only the part of the paint area that the bitmap lacks is painted again;
+  // the rest is already there.
+  RECT stale_in_client, redraw;
+  IntersectRect(&stale_in_client, &stale_, &client);
+  if (!IntersectRect(&redraw, &stale_in_client, &paint)) return;
+  // Cleared first: what a control invalidates while painting stays stale.
+  if (EqualRect(&redraw, &stale_in_client)) stale_ = RECT{};
+  // The bitmap stays opaque: white underneath whatever the controls draw
+  // (GDI writes it directly; GDI+ would compose it).
+  ::FillRect(offscreen_.dc(), &redraw, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  Gdiplus::Graphics g(offscreen_.dc());
+  // Pictures arrive already scaled to their cells (see CRenderEngine), so the
+  // fastest sampling draws them unchanged.
+  g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  CRenderEngine::ScopedGdiTarget gdi_target(g, redraw);
+  root_->DoPaint(g, redraw);
+}
+
+CPaintManagerUI::MessageHandlerMethod CPaintManagerUI::HandlerFor(UINT msg) {
+  static const struct {
+    UINT message;
+    MessageHandlerMethod handler;
+  } kHandlers[] = {
+      {WM_ERASEBKGND, &CPaintManagerUI::OnEraseBackground},
+      {WM_PAINT, &CPaintManagerUI::OnPaint},
+      {WM_DPICHANGED, &CPaintManagerUI::OnDpiChanged},
+      {WM_SETTINGCHANGE, &CPaintManagerUI::OnSystemColours},
+      {WM_SYSCOLORCHANGE, &CPaintManagerUI::OnSystemColours},
+      {WM_SIZE, &CPaintManagerUI::OnSize},
+      {WM_MOUSEMOVE, &CPaintManagerUI::OnMouseMove},
+      {WM_MOUSELEAVE, &CPaintManagerUI::OnMouseLeave},
+      {WM_LBUTTONDOWN, &CPaintManagerUI::OnButtonDown},
+      {WM_LBUTTONDBLCLK, &CPaintManagerUI::OnButtonDown},
+      {WM_LBUTTONUP, &CPaintManagerUI::OnButtonUp},
+      {WM_CAPTURECHANGED, &CPaintManagerUI::OnCaptureChanged},
+      {WM_KEYDOWN, &CPaintManagerUI::OnKeyDown},
+      {WM_SETFOCUS, &CPaintManagerUI::OnSetFocus},
+      {WM_KILLFOCUS, &CPaintManagerUI::OnKillFocus},
+  };
+  for (const auto& entry : kHandlers) {
+    if (entry.message == msg) return entry.handler;
+  }
+  return nullptr;
 }
 
 bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   if (hwnd_ == nullptr) return false;
   result = 0;
   if (toolkit::HandleAccessibilityMessage(this, msg, wparam, lparam, &result)) return true;
-  switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;  // the paint covers everything
-      return true;
-    case WM_PAINT:
-      Paint();
-      return true;
-    case WM_DPICHANGED: {
-      // The window moved to a monitor of another scale: the layout follows
-      // and the window takes the place and size the system proposes.
-      SetDpi(HIWORD(wparam));
-      const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
-      if (proposed != nullptr) {
-        SetWindowPos(hwnd_, nullptr, proposed->left, proposed->top,
-                     proposed->right - proposed->left, proposed->bottom - proposed->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      return true;
-    }
-    case WM_SETTINGCHANGE:
-    case WM_SYSCOLORCHANGE:
-      SetHighContrast(SystemHighContrast());
-      return false;
-    case WM_SIZE:
-      need_update_ = true;
-      MarkAllStale();
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return false;
-    case WM_MOUSEMOVE: {
-      if (!tracking_mouse_) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd_, 0};
-        tracking_mouse_ = TrackMouseEvent(&track) != FALSE;
-      }
-      POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      CControlUI* control = FindControl(pt);
-      // While a button is held, only the pressed control can be hot.
-      if (pushed_ != nullptr && control != pushed_) control = nullptr;
-      SetHot(control);
-      return false;
-    }
-    case WM_MOUSELEAVE:
-      tracking_mouse_ = false;
-      if (pushed_ == nullptr) SetHot(nullptr);
-      return false;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      CControlUI* control = FindControl(pt);
-      if (control == nullptr) return false;
-      ::SetFocus(hwnd_);
-      SetCapture(hwnd_);
-      pushed_ = control;
-      SetHot(control);
-      if (control->IsFocusable()) {
-        show_focus_ = false;
-        SetFocus(control);
-      }
-      TEventUI event;
-      event.type = UiEvent::kButtonDown;
-      event.pt = pt;
-      control->DoEvent(event);
-      return true;
-    }
-    case WM_LBUTTONUP: {
-      if (pushed_ == nullptr) return false;
-      CControlUI* control = pushed_;
-      pushed_ = nullptr;
-      ReleaseCapture();
-      TEventUI event;
-      event.type = UiEvent::kButtonUp;
-      event.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      control->DoEvent(event);
-      return true;
-    }
-    case WM_CAPTURECHANGED:
-      if (pushed_ != nullptr && reinterpret_cast<HWND>(lparam) != hwnd_) {
-        CControlUI* control = pushed_;
-        pushed_ = nullptr;
-        TEventUI event;
-        event.type = UiEvent::kButtonUp;
-        event.pt = POINT{-100000, -100000};  // released elsewhere: no click
-        control->DoEvent(event);
-      }
-      return false;
-    case WM_KEYDOWN:
-      if (wparam == VK_TAB) {
-        MoveFocus(GetKeyState(VK_SHIFT) >= 0);
-        return true;
-      }
-      if (focus_ != nullptr) {
-        TEventUI event;
-        event.type = UiEvent::kKeyDown;
-        event.key = wparam;
-        focus_->DoEvent(event);
-      }
-      return false;
-    case WM_SETFOCUS:
-      // Readers hear the control that has the keys, not only the window.
-      if (focus_ != nullptr) toolkit::NotifyAccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
-      [[fallthrough]];
-    case WM_KILLFOCUS:
-      if (focus_ != nullptr) focus_->Invalidate();
-      return false;
-    default:
-      return false;
+  const MessageHandlerMethod handler = HandlerFor(msg);
+  return handler != nullptr && (this->*handler)(wparam, lparam, &result);
+}
+
+bool CPaintManagerUI::OnEraseBackground(WPARAM, LPARAM, LRESULT* result) {
+  *result = 1;  // the paint covers everything
+  return true;
+}
+
+bool CPaintManagerUI::OnPaint(WPARAM, LPARAM, LRESULT*) {
+  Paint();
+  return true;
+}
+
+bool CPaintManagerUI::OnDpiChanged(WPARAM wparam, LPARAM lparam, LRESULT*) {
+  // The window moved to a monitor of another scale: the layout follows and
+  // the window takes the place and size the system proposes.
+  SetDpi(HIWORD(wparam));
+  const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+  if (proposed != nullptr) {
+    SetWindowPos(hwnd_, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                 proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  return true;
+}
+
+bool CPaintManagerUI::OnSystemColours(WPARAM, LPARAM, LRESULT*) {
+  SetHighContrast(SystemHighContrast());
+  return false;
+}
+
+bool CPaintManagerUI::OnSize(WPARAM, LPARAM, LRESULT*) {
+  need_update_ = true;
+  MarkAllStale();
+  InvalidateWindow(nullptr);
+  return false;
+}
+
+bool CPaintManagerUI::OnMouseMove(WPARAM, LPARAM lparam, LRESULT*) {
+  if (!tracking_mouse_) {
+    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd_, 0};
+    tracking_mouse_ = TrackMouseEvent(&track) != FALSE;
+  }
+  POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  CControlUI* control = FindControl(pt);
+  // While a button is held, only the pressed control can be hot.
+  if (pushed_ != nullptr && control != pushed_) control = nullptr;
+  SetHot(control);
+  return false;
+}
+
+bool CPaintManagerUI::OnMouseLeave(WPARAM, LPARAM, LRESULT*) {
+  tracking_mouse_ = false;
+  if (pushed_ == nullptr) SetHot(nullptr);
+  return false;
+}
+
+bool CPaintManagerUI::OnButtonDown(WPARAM, LPARAM lparam, LRESULT*) {
+  POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  CControlUI* control = FindControl(pt);
+  if (control == nullptr) return false;
+  ::SetFocus(hwnd_);
+  SetCapture(hwnd_);
+  pushed_ = control;
+  SetHot(control);
+  if (control->IsFocusable()) {
+    show_focus_ = false;
+    SetFocus(control);
+  }
+  TEventUI event;
+  event.type = UiEvent::kButtonDown;
+  event.pt = pt;
+  control->DoEvent(event);
+  return true;
+}
+
+bool CPaintManagerUI::OnButtonUp(WPARAM, LPARAM lparam, LRESULT*) {
+  if (pushed_ == nullptr) return false;
+  CControlUI* control = pushed_;
+  pushed_ = nullptr;
+  ReleaseCapture();
+  TEventUI event;
+  event.type = UiEvent::kButtonUp;
+  event.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  control->DoEvent(event);
+  return true;
+}
+
+bool CPaintManagerUI::OnCaptureChanged(WPARAM, LPARAM lparam, LRESULT*) {
+  if (pushed_ == nullptr || reinterpret_cast<HWND>(lparam) == hwnd_) return false;
+  CControlUI* control = pushed_;
+  pushed_ = nullptr;
+  TEventUI event;
+  event.type = UiEvent::kButtonUp;
+  event.pt = POINT{-100000, -100000};  // released elsewhere: no click
+  control->DoEvent(event);
+  return false;
+}
+
+bool CPaintManagerUI::OnKeyDown(WPARAM wparam, LPARAM, LRESULT*) {
+  if (wparam == VK_TAB) {
+    MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+    return true;
+  }
+  if (focus_ != nullptr) {
+    TEventUI event;
+    event.type = UiEvent::kKeyDown;
+    event.key = wparam;
+    focus_->DoEvent(event);
+  }
+  return false;
+}
+
+bool CPaintManagerUI::OnSetFocus(WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  // Readers hear the control that has the keys, not only the window.
+  if (focus_ != nullptr) toolkit::NotifyAccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
+  return OnKillFocus(wparam, lparam, result);
+}
+
+bool CPaintManagerUI::OnKillFocus(WPARAM, LPARAM, LRESULT*) {
+  // The focus outline appears or goes with the window's focus.
+  if (focus_ != nullptr) focus_->Invalidate();
+  return false;
 }
 
 void CPaintManagerUI::MessageLoop() {

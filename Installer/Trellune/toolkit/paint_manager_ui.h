@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/offscreen_bitmap.h"
 #include "toolkit/ui_interfaces.h"
 
 class CControlUI;
@@ -86,6 +87,23 @@ class CPaintManagerUI {
   void Invalidate(const RECT& rect);
   // Lays the tree out again and repaints all of it at the next paint.
   void NeedUpdate();
+
+  // While one lives, what the tree asks to repaint (Invalidate, NeedUpdate)
+  // is gathered, and the system is told once, when the outermost batch ends:
+  // the smallest rectangle around all of it, or the whole window after a
+  // NeedUpdate. A change of several controls at once (a progress report)
+  // thus costs one invalidation. Batches nest; a null manager does nothing.
+  class ScopedRepaintBatch {
+   public:
+    explicit ScopedRepaintBatch(CPaintManagerUI* manager);
+    ~ScopedRepaintBatch();
+    ScopedRepaintBatch(const ScopedRepaintBatch&) = delete;
+    ScopedRepaintBatch& operator=(const ScopedRepaintBatch&) = delete;
+
+   private:
+    CPaintManagerUI* manager_;
+  };
+
   // Lays the tree out now if that was asked for (hit tests need it).
   void UpdateLayout();
 
@@ -113,16 +131,43 @@ class CPaintManagerUI {
 
   // Runs the message filters, in order, until one handles the message.
   bool PreMessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
-  // Painting and input. Returns true when the message was consumed.
+  // Painting and input: hands |msg| to its handler below, if it has one.
+  // Returns true when the message was consumed.
   bool MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
   // The UI thread's message loop; returns at WM_QUIT.
   static void MessageLoop();
 
  private:
+  // The handlers of MessageHandler, one per message (or pair of messages
+  // that mean the same). Each returns true when it consumed the message and
+  // then may set |result|, which is 0 otherwise.
+  bool OnEraseBackground(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnPaint(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnDpiChanged(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnSystemColours(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnSize(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnMouseMove(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnMouseLeave(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnButtonDown(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnButtonUp(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnCaptureChanged(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnKeyDown(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnSetFocus(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  bool OnKillFocus(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  using MessageHandlerMethod = bool (CPaintManagerUI::*)(WPARAM, LPARAM, LRESULT*);
+  // The handler of |msg|, or null.
+  static MessageHandlerMethod HandlerFor(UINT msg);
+
   void Paint();
+  // Paints the stale part of |paint| into the back buffer, made or remade
+  // at the client size first.
+  void PaintIntoOffscreen(HDC window_dc, const RECT& client, const RECT& paint);
   void SetHot(CControlUI* control);
-  void DropOffscreen();
+  // Tells the system that |rect| (null: the whole window) needs painting, or
+  // adds it to the open repaint batch.
+  void InvalidateWindow(const RECT* rect);
+  void EndRepaintBatch();
   // Sizes the window to the declared client size at the current DPI.
   void ApplyInitSize();
 
@@ -144,10 +189,11 @@ class CPaintManagerUI {
   SIZE init_size_ = {};
   RECT caption_ = {};
   // Off-screen bitmap the tree paints into before one blit to the window.
-  HDC offscreen_dc_ = nullptr;
-  HBITMAP offscreen_bitmap_ = nullptr;
-  HGDIOBJ offscreen_old_ = nullptr;
-  SIZE offscreen_size_ = {};
+  toolkit::OffscreenBitmap offscreen_;
+  // Open ScopedRepaintBatch objects, and what they gathered.
+  int repaint_batches_ = 0;
+  RECT batched_ = {};
+  bool batched_whole_window_ = false;
   // What the off-screen bitmap does not show yet, in client coordinates: the
   // union of what the tree asked to repaint since the last paint. A paint the
   // system asks for elsewhere (the window mapped, uncovered) is a blit of the

@@ -176,6 +176,9 @@ void CMainWnd::StartUninstall() {
 void CMainWnd::OnProgress(const std::wstring& text, int position) {
   auto* progress = dynamic_cast<CProgressWidget*>(page(kProgressWidget));
   if (progress != nullptr) {
+    // The step text, the percentage and the bar: one invalidation of what
+    // changed, not one per control.
+    CPaintManagerUI::ScopedRepaintBatch batch(&GetPaintManager());
     if (progress->step_text() != nullptr) progress->step_text()->SetText(text);
     progress->SetProgress(position);
   }

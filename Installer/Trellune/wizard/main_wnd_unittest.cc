@@ -64,7 +64,7 @@ const char kWelcomeWithoutBox[] = R"(<?xml version="1.0" encoding="utf-8"?>
 const char kProgress[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <VerticalLayout>
   <Label name="labInstallingText" height="30"/>
-  <Progress name="progInstaingPos" height="10" min="0" max="100" value="0"/>
+  <Progress name="progInstaingPos" height="10" padding="0,10,0,0" min="0" max="100" value="0"/>
   <Label name="labInstallingPosText" height="30" text="0%"/>
 </VerticalLayout>)";
 
@@ -412,6 +412,32 @@ TEST_F(MainWndTest, ProgressPageEdgePositions) {
   page->SetProgress(250);
   EXPECT_EQ(L"250%", label->GetText());
   EXPECT_EQ(100, bar->GetValue());
+}
+
+// A report changes the step text, the percentage and the bar, and the window
+// is told once: its update region is the one rectangle around the three (the
+// bar stands apart from the text), not the whole page.
+TEST_F(MainWndTest, ProgressReportInvalidatesWhatChangedOnce) {
+  Open();
+  Click(L"btnStepInstall");
+  ASSERT_EQ(1, Page());
+  const HWND hwnd = window_->GetHWND();
+  UpdateWindow(hwnd);
+  ASSERT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+
+  engine_.progress(L"正在删除注册表...", 40);
+  RECT expected = {};
+  for (const wchar_t* name : {L"labInstallingText", L"progInstaingPos", L"labInstallingPosText"}) {
+    const RECT pos = Find(name)->GetPos();
+    UnionRect(&expected, &expected, &pos);
+  }
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(SIMPLEREGION, GetUpdateRgn(hwnd, region, FALSE));
+  RECT invalid = {};
+  GetRgnBox(region, &invalid);
+  DeleteObject(region);
+  EXPECT_TRUE(EqualRect(&expected, &invalid))
+      << invalid.left << "," << invalid.top << "," << invalid.right << "," << invalid.bottom;
 }
 
 TEST_F(MainWndTest, TaskbarButtonFollowsTheReportsUntilReleased) {

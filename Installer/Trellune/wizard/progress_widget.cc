@@ -18,7 +18,8 @@ void CProgressWidget::DoInit() {
 }
 
 void CProgressWidget::SetProgress(int position) {
+  // Each control repaints what of it changed; the batch tells the window once.
+  CPaintManagerUI::ScopedRepaintBatch batch(OwnerManager());
   if (percent_text_ != nullptr) percent_text_->SetText(wizard::FormatPercent(position));
   if (progress_bar_ != nullptr) progress_bar_->SetValue(position);
-  Invalidate();
 }

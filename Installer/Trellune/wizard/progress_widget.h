@@ -22,7 +22,8 @@ class CProgressWidget : public CWidget, public CNotifyPump {
 
   // Shows |position| as "<position>%" in the percent label and as the bar's
   // value (the bar keeps its value when |position| equals it or lies outside
-  // its range), then repaints the page. Missing controls are skipped.
+  // its range), repainting only what changed, in one invalidation. Missing
+  // controls are skipped.
   void SetProgress(int position);
 
   // The step text label, or null when the layout has none.

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "toolkit/dib_picture.h"
+#include "toolkit/offscreen_bitmap.h"
 
 namespace toolkit {
 namespace testing {
@@ -15,31 +15,19 @@ namespace testing {
 class WhiteCanvas {
  public:
   WhiteCanvas(int width, int height) : width_(width) {
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateTopDownDib(width, height, &bits_);
-    old_ = SelectObject(dc_, bitmap_);
-    for (int i = 0; i < width * height; ++i) bits_[i] = 0xFFFFFFFFu;
+    buffer_.Create(nullptr, width, height);
+    for (int i = 0; i < width * height; ++i) buffer_.pixels()[i] = 0xFFFFFFFFu;
   }
-  WhiteCanvas(const WhiteCanvas&) = delete;
-  WhiteCanvas& operator=(const WhiteCanvas&) = delete;
-  ~WhiteCanvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
+  HDC dc() const { return buffer_.dc(); }
   // The colour at |x|,|y| as 0xRRGGBB.
   uint32_t At(int x, int y) const {
     GdiFlush();
-    return bits_[y * width_ + x] & 0xFFFFFFu;
+    return buffer_.pixels()[y * width_ + x] & 0xFFFFFFu;
   }
 
  private:
   int width_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  uint32_t* bits_ = nullptr;
+  OffscreenBitmap buffer_;
 };
 
 }  // namespace testing
