@@ -11,6 +11,7 @@
 #include <cctype>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,20 +200,72 @@ class PomerixLaunchTest : public testing::Test {
   std::wstring record_;
 };
 
+// One launch, built by naming what differs from a bare one: no library placed,
+// no arguments, no version in the environment or the registry, no staged
+// update, outside the program files folder; nothing loaded and nothing logged.
 struct LaunchCase {
+  explicit LaunchCase(const char* case_name) : name(case_name) {}
+  // Places the stand-in |library| in |folder| of the installation ("": beside
+  // the launcher).
+  LaunchCase& Place(const wchar_t* folder, Library library = Library::kFull) {
+    libraries.emplace_back(library, folder);
+    return *this;
+  }
+  LaunchCase& Arguments(const wchar_t* text) {
+    arguments = text;
+    return *this;
+  }
+  LaunchCase& Environment(const wchar_t* version) {
+    environment_version = version;
+    return *this;
+  }
+  LaunchCase& UserPv(const wchar_t* version) {
+    user_pv = version;
+    return *this;
+  }
+  LaunchCase& UserOpv(const wchar_t* version) {
+    user_opv = version;
+    return *this;
+  }
+  LaunchCase& MachinePv(const wchar_t* version) {
+    machine_pv = version;
+    return *this;
+  }
+  LaunchCase& StagedUpdate() {
+    staged_update = true;
+    return *this;
+  }
+  LaunchCase& UnderProgramFiles() {
+    under_program_files = true;
+    return *this;
+  }
+  // The launcher loads |library| from |folder| ("": beside it).
+  LaunchCase& Loads(const wchar_t* folder, Library library = Library::kFull) {
+    loaded_from = folder;
+    loaded_library = library;
+    return *this;
+  }
+  LaunchCase& Logs(Lines messages) {
+    log = std::move(messages);
+    return *this;
+  }
+
   const char* name;
   std::vector<std::pair<Library, std::wstring>> libraries;  // (stand-in, folder)
   std::wstring arguments;
-  const wchar_t* environment_version;  // null: unset
-  const wchar_t* user_pv;
-  const wchar_t* user_opv;
-  const wchar_t* machine_pv;
-  bool staged_update;                  // "<install>Pomerix.exe" exists
-  bool under_program_files;
-  const wchar_t* loaded_from;          // null: nothing loaded; "": beside
-  Library loaded_library;
-  Lines log;                           // "{install}" stands for the folder
+  const wchar_t* environment_version = nullptr;  // null: unset
+  const wchar_t* user_pv = nullptr;
+  const wchar_t* user_opv = nullptr;
+  const wchar_t* machine_pv = nullptr;
+  bool staged_update = false;                    // "<install>Pomerix.exe" exists
+  bool under_program_files = false;
+  const wchar_t* loaded_from = nullptr;          // null: nothing loaded; "": beside
+  Library loaded_library = Library::kFull;
+  Lines log;                                     // "{install}" stands for the folder
 };
+
+// The case in the test's listing: its name, not its bytes.
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Substitute(std::string text, const std::string& install) {
   size_t at = text.find("{install}");
@@ -262,59 +315,57 @@ const std::wstring k127(127, L'x');
 const std::wstring k128(128, L'x');
 
 const LaunchCase kCases[] = {
-    {"BesideWinsAndPublishesEmptyVersion", {{Library::kFull, L""}, {Library::kFull, L"1.2"}},
-     L"--recover-version=1.2", L"3.4", L"1.2", nullptr, nullptr, false, false, L"", Library::kFull, {}},
-    {"SwitchNamesVersionFolder", {{Library::kFull, L"1.2"}}, L"--recover-version=1.2", nullptr, nullptr,
-     nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
-    {"SwitchWithSlashAndCapitals", {{Library::kFull, L"1.2"}}, L"/RECOVER-VERSION=1.2", nullptr, nullptr,
-     nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
-    {"SwitchLastValueWins", {{Library::kFull, L"1.2"}, {Library::kFull, L"9.9"}},
-     L"-Recover-Version=9.9 --recover-version=1.2", nullptr, nullptr, nullptr, nullptr, false, false,
-     L"1.2", Library::kFull, {}},
-    {"SwitchWinsOverEnvironmentAndRegistry", {{Library::kFull, L"1.2"}, {Library::kFull, L"3.4"}},
-     L"--recover-version=1.2", L"3.4", L"3.4", nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
-    {"InvalidSwitchEndsTheSearch", {{Library::kFull, L"1.2"}}, L"--recover-version=abc", L"1.2", L"1.2",
-     nullptr, nullptr, false, false, nullptr, Library::kFull,
-     {"Invalid command line version: abc", kRelaunchMissing}},
-    {"EmptySwitchIsInvalid", {{Library::kFull, L"1.2"}}, L"--recover-version", L"1.2", nullptr, nullptr,
-     nullptr, false, false, nullptr, Library::kFull, {"Invalid command line version: ", kRelaunchMissing}},
-    {"SwitchWithParentFolderIsInvalid", {}, L"--recover-version=..\\..", nullptr, nullptr, nullptr, nullptr,
-     false, false, nullptr, Library::kFull, {"Invalid command line version: ..\\..", kRelaunchMissing}},
-    {"SwitchAfterTerminatorIsNoSwitch", {{Library::kFull, L"1.2"}}, L"-- --recover-version=9.9", L"1.2",
-     nullptr, nullptr, nullptr, false, false, L"1.2", Library::kFull, {}},
-    {"EnvironmentNamesVersionFolder", {{Library::kFull, L"2.0.7.1651"}}, L"", L"2.0.7.1651", nullptr,
-     nullptr, nullptr, false, false, L"2.0.7.1651", Library::kFull, {}},
-    {"InvalidEnvironmentFallsToRegistry", {{Library::kFull, L"1.2"}}, L"", L"1..2", L"1.2", nullptr,
-     nullptr, false, false, L"1.2", Library::kFull, {"Invalid environment version: 1..2"}},
-    {"Environment127CharactersIsRead", {}, L"", k127.c_str(), nullptr, nullptr, nullptr, false, false,
-     nullptr, Library::kFull,
-     {"Invalid environment version: " + std::string(127, 'x'), "Could not get QuorvelMain DLL version.",
-      kRelaunchMissing}},
-    {"Environment128CharactersIsNotSet", {}, L"", k128.c_str(), nullptr, nullptr, nullptr, false, false,
-     nullptr, Library::kFull, {"Could not get QuorvelMain DLL version.", kRelaunchMissing}},
-    {"VersionFolderWithoutLibrary", {{Library::kFull, L"1.2"}}, L"", L"5.6", nullptr, nullptr, nullptr,
-     false, false, nullptr, Library::kFull,
-     {"Failed to load RecoverMain DLL from {install}\\5.6\\Framework.dll", kRelaunchMissing}},
-    {"NoVersionAnywhere", {}, L"", nullptr, nullptr, nullptr, nullptr, false, false, nullptr,
-     Library::kFull, {"Could not get QuorvelMain DLL version.", kRelaunchMissing}},
-    {"PerUserInstallReadsCurrentUser", {{Library::kFull, L"3.0"}, {Library::kFull, L"4.0"}}, L"", nullptr,
-     L"3.0", nullptr, L"4.0", false, false, L"3.0", Library::kFull, {}},
-    {"ProgramFilesInstallReadsLocalMachine", {{Library::kFull, L"3.0"}, {Library::kFull, L"4.0"}}, L"",
-     nullptr, L"3.0", nullptr, L"4.0", false, true, L"4.0", Library::kFull, {}},
-    {"RegistryVersionLeavingInstallationIsRefused", {}, L"", nullptr, L"..\\evil", nullptr, nullptr, false,
-     false, nullptr, Library::kFull, {"Invalid registry version: ..\\evil", kRelaunchMissing}},
-    {"RegistryAbsolutePathIsRefused", {}, L"", nullptr, L"C:\\windows", nullptr, nullptr, false, false,
-     nullptr, Library::kFull, {"Invalid registry version: C:\\windows", kRelaunchMissing}},
-    {"StagedUpdatePrefersOldVersion", {{Library::kFull, L"1.0"}, {Library::kFull, L"2.0"}}, L"", nullptr,
-     L"1.0", L"2.0", nullptr, true, false, L"2.0", Library::kFull, {}},
-    {"WithoutStagedUpdateCurrentVersion", {{Library::kFull, L"1.0"}, {Library::kFull, L"2.0"}}, L"",
-     nullptr, L"1.0", L"2.0", nullptr, false, false, L"1.0", Library::kFull, {}},
-    {"StagedUpdateWithoutOldVersionReadsCurrent", {{Library::kFull, L"1.0"}}, L"", nullptr, L"1.0",
-     nullptr, nullptr, true, false, L"1.0", Library::kFull, {}},
-    {"LibraryWithoutEntryStillRelaunches", {{Library::kNoEntry, L""}}, L"", nullptr, nullptr, nullptr,
-     nullptr, false, false, L"", Library::kNoEntry, {}},
-    {"LibraryWithoutRelaunchExport", {{Library::kNoRelaunch, L""}}, L"", nullptr, nullptr, nullptr,
-     nullptr, false, false, L"", Library::kNoRelaunch, {kRelaunchMissing}},
+    LaunchCase("BesideWinsAndPublishesEmptyVersion").Place(L"").Place(L"1.2")
+        .Arguments(L"--recover-version=1.2").Environment(L"3.4").UserPv(L"1.2").Loads(L""),
+    LaunchCase("SwitchNamesVersionFolder").Place(L"1.2").Arguments(L"--recover-version=1.2")
+        .Loads(L"1.2"),
+    LaunchCase("SwitchWithSlashAndCapitals").Place(L"1.2").Arguments(L"/RECOVER-VERSION=1.2")
+        .Loads(L"1.2"),
+    LaunchCase("SwitchLastValueWins").Place(L"1.2").Place(L"9.9")
+        .Arguments(L"-Recover-Version=9.9 --recover-version=1.2").Loads(L"1.2"),
+    LaunchCase("SwitchWinsOverEnvironmentAndRegistry").Place(L"1.2").Place(L"3.4")
+        .Arguments(L"--recover-version=1.2").Environment(L"3.4").UserPv(L"3.4").Loads(L"1.2"),
+    LaunchCase("InvalidSwitchEndsTheSearch").Place(L"1.2").Arguments(L"--recover-version=abc")
+        .Environment(L"1.2").UserPv(L"1.2")
+        .Logs({"Invalid command line version: abc", kRelaunchMissing}),
+    LaunchCase("EmptySwitchIsInvalid").Place(L"1.2").Arguments(L"--recover-version")
+        .Environment(L"1.2").Logs({"Invalid command line version: ", kRelaunchMissing}),
+    LaunchCase("SwitchWithParentFolderIsInvalid").Arguments(L"--recover-version=..\\..")
+        .Logs({"Invalid command line version: ..\\..", kRelaunchMissing}),
+    LaunchCase("SwitchAfterTerminatorIsNoSwitch").Place(L"1.2")
+        .Arguments(L"-- --recover-version=9.9").Environment(L"1.2").Loads(L"1.2"),
+    LaunchCase("EnvironmentNamesVersionFolder").Place(L"2.0.7.1651").Environment(L"2.0.7.1651")
+        .Loads(L"2.0.7.1651"),
+    LaunchCase("InvalidEnvironmentFallsToRegistry").Place(L"1.2").Environment(L"1..2")
+        .UserPv(L"1.2").Loads(L"1.2").Logs({"Invalid environment version: 1..2"}),
+    LaunchCase("Environment127CharactersIsRead").Environment(k127.c_str())
+        .Logs({"Invalid environment version: " + std::string(127, 'x'),
+               "Could not get QuorvelMain DLL version.", kRelaunchMissing}),
+    LaunchCase("Environment128CharactersIsNotSet").Environment(k128.c_str())
+        .Logs({"Could not get QuorvelMain DLL version.", kRelaunchMissing}),
+    LaunchCase("VersionFolderWithoutLibrary").Place(L"1.2").Environment(L"5.6")
+        .Logs({"Failed to load RecoverMain DLL from {install}\\5.6\\Framework.dll",
+               kRelaunchMissing}),
+    LaunchCase("NoVersionAnywhere")
+        .Logs({"Could not get QuorvelMain DLL version.", kRelaunchMissing}),
+    LaunchCase("PerUserInstallReadsCurrentUser").Place(L"3.0").Place(L"4.0").UserPv(L"3.0")
+        .MachinePv(L"4.0").Loads(L"3.0"),
+    LaunchCase("ProgramFilesInstallReadsLocalMachine").Place(L"3.0").Place(L"4.0").UserPv(L"3.0")
+        .MachinePv(L"4.0").UnderProgramFiles().Loads(L"4.0"),
+    LaunchCase("RegistryVersionLeavingInstallationIsRefused").UserPv(L"..\\evil")
+        .Logs({"Invalid registry version: ..\\evil", kRelaunchMissing}),
+    LaunchCase("RegistryAbsolutePathIsRefused").UserPv(L"C:\\windows")
+        .Logs({"Invalid registry version: C:\\windows", kRelaunchMissing}),
+    LaunchCase("StagedUpdatePrefersOldVersion").Place(L"1.0").Place(L"2.0").UserPv(L"1.0")
+        .UserOpv(L"2.0").StagedUpdate().Loads(L"2.0"),
+    LaunchCase("WithoutStagedUpdateCurrentVersion").Place(L"1.0").Place(L"2.0").UserPv(L"1.0")
+        .UserOpv(L"2.0").Loads(L"1.0"),
+    LaunchCase("StagedUpdateWithoutOldVersionReadsCurrent").Place(L"1.0").UserPv(L"1.0")
+        .StagedUpdate().Loads(L"1.0"),
+    LaunchCase("LibraryWithoutEntryStillRelaunches").Place(L"", Library::kNoEntry)
+        .Loads(L"", Library::kNoEntry),
+    LaunchCase("LibraryWithoutRelaunchExport").Place(L"", Library::kNoRelaunch)
+        .Loads(L"", Library::kNoRelaunch).Logs({kRelaunchMissing}),
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PomerixLaunchCaseTest, testing::ValuesIn(kCases),

@@ -6,26 +6,34 @@
 
 namespace {
 
+// One argument and what it leaves in the switches: one key with its value,
+// or nothing at all.
+struct ArgumentCase {
+  const wchar_t* argument;
+  bool stored;
+  const wchar_t* key;
+  const wchar_t* value;
+};
+ArgumentCase Stored(const wchar_t* argument, const wchar_t* key, const wchar_t* value) {
+  return {argument, true, key, value};
+}
+ArgumentCase Ignored(const wchar_t* argument) { return {argument, false, nullptr, nullptr}; }
+
 TEST(CommandLineSwitchesTest, ArgumentsBecomeKeysAndValues) {
-  struct Case {
-    const wchar_t* argument;
-    bool stored;
-    const wchar_t* key;
-    const wchar_t* value;
-  } cases[] = {
-      {L"unstall", true, L"unstall", L""},
-      {L"UNSTALL", true, L"UNSTALL", L""},
-      {L"unstall=1", true, L"unstall", L"1"},
-      {L"unstall=", true, L"unstall", L""},
-      {L"C:\\Program Files\\Pomerix\\Sweepora.exe", true,
-       L"C:\\Program Files\\Pomerix\\Sweepora.exe", L""},
-      {L"=value", true, L"", L"value"},
-      {L"unstall==x", false, nullptr, nullptr},   // three pieces
-      {L"a=b=c", false, nullptr, nullptr},        // three pieces
-      {L"unstall==", false, nullptr, nullptr},    // three pieces
-      {L"", false, nullptr, nullptr},
+  const ArgumentCase cases[] = {
+      Stored(L"unstall", L"unstall", L""),
+      Stored(L"UNSTALL", L"UNSTALL", L""),
+      Stored(L"unstall=1", L"unstall", L"1"),
+      Stored(L"unstall=", L"unstall", L""),
+      Stored(L"C:\\Program Files\\Pomerix\\Sweepora.exe",
+             L"C:\\Program Files\\Pomerix\\Sweepora.exe", L""),
+      Stored(L"=value", L"", L"value"),
+      Ignored(L"unstall==x"),  // three pieces
+      Ignored(L"a=b=c"),       // three pieces
+      Ignored(L"unstall=="),   // three pieces
+      Ignored(L""),
   };
-  for (const Case& c : cases) {
+  for (const ArgumentCase& c : cases) {
     SCOPED_TRACE(c.argument);
     CommandLineSwitches switches;
     switches.AddArgument(c.argument);

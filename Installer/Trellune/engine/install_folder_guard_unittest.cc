@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/process_launch.h"
 #include "engine/testing/removal_test_support.h"
 
@@ -40,66 +42,45 @@ ProtectedFolders SampleFolders() {
 }
 
 TEST(InstallFolderGuardTest, ClassifiesFolders) {
-  struct Case {
-    const wchar_t* path;
+  // Each verdict with the paths that must get it.
+  struct VerdictCases {
     Verdict verdict;
+    std::vector<const wchar_t*> paths;
   } cases[] = {
-      {L"", Verdict::kEmpty},
-      {L"Pomerix", Verdict::kRelative},
-      {L"C:Pomerix", Verdict::kRelative},
-      {L"\\Pomerix", Verdict::kRelative},
-      {L"C:\\Program Files\\Pomerix\\..\\..", Verdict::kRelative},
-      {L"C:\\Program Files\\.", Verdict::kRelative},
-      {L"C:\\Program Files\\Pomerix. ", Verdict::kRelative},
-      {L"C:\\", Verdict::kRoot},
-      {L"c:/", Verdict::kRoot},
-      {L"C:\\\\", Verdict::kRoot},
-      {L"\\\\?\\D:\\", Verdict::kRoot},
-      {L"\\\\server", Verdict::kDeviceOrShare},
-      {L"\\\\server\\share", Verdict::kDeviceOrShare},
-      {L"\\\\server\\share\\", Verdict::kDeviceOrShare},
-      {L"\\\\?\\UNC\\server\\share", Verdict::kDeviceOrShare},
-      {L"\\\\.\\C:\\ProgramData", Verdict::kDeviceOrShare},
-      {L"//./C:/Tools/Pomerix", Verdict::kDeviceOrShare},
-      {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\Pomerix", Verdict::kDeviceOrShare},
-      {L"\\\\?\\Volume{26a21bda-a627-11d7-9931-806e6f6e6963}\\Pomerix", Verdict::kDeviceOrShare},
-      {L"\\\\?\\UNC\\localhost\\C$\\Tools\\Pomerix", Verdict::kDeviceOrShare},
-      {L"\\\\localhost\\C$\\Program Files\\Pomerix", Verdict::kDeviceOrShare},
-      {L"\\\\127.0.0.1\\c$\\Pomerix", Verdict::kDeviceOrShare},
-      {L"\\??\\C:\\Tools\\Pomerix", Verdict::kDeviceOrShare},
-      {L"C:\\Windows", Verdict::kWindowsFolder},
-      {L"c:\\WINDOWS\\", Verdict::kWindowsFolder},
-      {L"C:\\Windows\\System32\\Pomerix", Verdict::kWindowsFolder},
-      {L"\\\\?\\C:\\Windows\\Temp", Verdict::kWindowsFolder},
-      {L"C:/Windows/SysWOW64", Verdict::kWindowsFolder},
-      {L"C:\\Users", Verdict::kUserProfile},
-      {L"C:\\Users\\ann", Verdict::kUserProfile},
-      {L"C:\\users\\Public\\", Verdict::kUserProfile},
-      {L"C:\\Program Files", Verdict::kProtected},
-      {L"C:\\PROGRAM FILES\\", Verdict::kProtected},
-      {L"C:\\Program Files (x86)", Verdict::kProtected},
-      {L"C:\\ProgramData", Verdict::kProtected},
-      {L"C:\\Users\\ann\\Desktop", Verdict::kProtected},
-      {L"C:\\Users\\ann\\Documents\\", Verdict::kProtected},
-      {L"C:\\Users\\ann\\AppData\\Local", Verdict::kProtected},
-      {L"C:\\Users\\ann\\AppData\\Roaming", Verdict::kProtected},
-      {L"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
-       Verdict::kProtected},
-      {L"D:\\Profiles\\ann", Verdict::kProtected},
-      {L"C:\\Program Files\\Pomerix", Verdict::kAccepted},
-      {L"C:\\Program Files (x86)\\Pomerix\\", Verdict::kAccepted},
-      {L"C:\\Users\\ann\\AppData\\Local\\Pomerix", Verdict::kAccepted},
-      {L"C:\\Users\\ann\\Desktop\\Pomerix", Verdict::kAccepted},
-      {L"C:\\WindowsApps\\Pomerix", Verdict::kAccepted},
-      {L"C:\\Windows.old2\\Pomerix", Verdict::kAccepted},
-      {L"D:\\Pomerix", Verdict::kAccepted},
-      {L"\\\\server\\share\\Pomerix", Verdict::kDeviceOrShare},
-      {L"\\\\?\\C:\\Program Files\\Pomerix", Verdict::kAccepted},
+      {Verdict::kEmpty, {L""}},
+      {Verdict::kRelative,
+       {L"Pomerix", L"C:Pomerix", L"\\Pomerix", L"C:\\Program Files\\Pomerix\\..\\..",
+        L"C:\\Program Files\\.", L"C:\\Program Files\\Pomerix. "}},
+      {Verdict::kRoot, {L"C:\\", L"c:/", L"C:\\\\", L"\\\\?\\D:\\"}},
+      {Verdict::kDeviceOrShare,
+       {L"\\\\server", L"\\\\server\\share", L"\\\\server\\share\\", L"\\\\?\\UNC\\server\\share",
+        L"\\\\.\\C:\\ProgramData", L"//./C:/Tools/Pomerix",
+        L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\Pomerix",
+        L"\\\\?\\Volume{26a21bda-a627-11d7-9931-806e6f6e6963}\\Pomerix",
+        L"\\\\?\\UNC\\localhost\\C$\\Tools\\Pomerix", L"\\\\localhost\\C$\\Program Files\\Pomerix",
+        L"\\\\127.0.0.1\\c$\\Pomerix", L"\\??\\C:\\Tools\\Pomerix", L"\\\\server\\share\\Pomerix"}},
+      {Verdict::kWindowsFolder,
+       {L"C:\\Windows", L"c:\\WINDOWS\\", L"C:\\Windows\\System32\\Pomerix",
+        L"\\\\?\\C:\\Windows\\Temp", L"C:/Windows/SysWOW64"}},
+      {Verdict::kUserProfile, {L"C:\\Users", L"C:\\Users\\ann", L"C:\\users\\Public\\"}},
+      {Verdict::kProtected,
+       {L"C:\\Program Files", L"C:\\PROGRAM FILES\\", L"C:\\Program Files (x86)",
+        L"C:\\ProgramData", L"C:\\Users\\ann\\Desktop", L"C:\\Users\\ann\\Documents\\",
+        L"C:\\Users\\ann\\AppData\\Local", L"C:\\Users\\ann\\AppData\\Roaming",
+        L"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+        L"D:\\Profiles\\ann"}},
+      {Verdict::kAccepted,
+       {L"C:\\Program Files\\Pomerix", L"C:\\Program Files (x86)\\Pomerix\\",
+        L"C:\\Users\\ann\\AppData\\Local\\Pomerix", L"C:\\Users\\ann\\Desktop\\Pomerix",
+        L"C:\\WindowsApps\\Pomerix", L"C:\\Windows.old2\\Pomerix", L"D:\\Pomerix",
+        L"\\\\?\\C:\\Program Files\\Pomerix"}},
   };
   const ProtectedFolders folders = SampleFolders();
-  for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<int>(c.verdict), static_cast<int>(ClassifyInstallFolder(c.path, folders)))
-        << c.path;
+  for (const VerdictCases& c : cases) {
+    for (const wchar_t* path : c.paths) {
+      EXPECT_EQ(static_cast<int>(c.verdict), static_cast<int>(ClassifyInstallFolder(path, folders)))
+          << path << " (expected: " << DescribeGuardVerdict(c.verdict) << ")";
+    }
   }
 }
 

@@ -80,16 +80,25 @@ TEST(UninstallLogFormatTest, GuardRefusalsNameFolderAndReason) {
 }
 
 TEST(UninstallExitCodeTest, FollowsTheInstallerConvention) {
+  // What the run ended with, by name.
+  enum RunFlags { kNoRun = 0, kRan = 1, kRestartNeeded = 2, kProductLeft = 4 };
   struct Case {
-    bool ran, restart_needed, product_left;
+    int run;
     int code;
   } cases[] = {
-      {true, false, false, 0},     {true, true, false, 3010}, {true, false, true, 1603},
-      {true, true, true, 1603},    {false, false, false, 1603},
+      {kRan, 0},
+      {kRan | kRestartNeeded, 3010},
+      {kRan | kProductLeft, 1603},
+      {kRan | kRestartNeeded | kProductLeft, 1603},
+      {kNoRun, 1603},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.code, UninstallExitCode(c.ran, c.restart_needed, c.product_left))
-        << c.ran << c.restart_needed << c.product_left;
+  for (const Case& c : cases) {
+    const bool ran = (c.run & kRan) != 0;
+    const bool restart_needed = (c.run & kRestartNeeded) != 0;
+    const bool product_left = (c.run & kProductLeft) != 0;
+    EXPECT_EQ(c.code, UninstallExitCode(ran, restart_needed, product_left))
+        << ran << restart_needed << product_left;
+  }
 }
 
 class UninstallLogFileTest : public testing::Test {

@@ -66,23 +66,43 @@ TEST(AttributeParser, AttributeListsAndImages) {
   EXPECT_FALSE(ParseImageSpec(L"file='b.png' dest='1,2'", &spec));
 }
 
+// A StackItem by name: Item() stretches; Fixed, Margins and Hidden change it.
+struct Item {
+  Item& Fixed(int size) {
+    item.fixed = size;
+    return *this;
+  }
+  Item& Margins(int before, int after) {
+    item.margin_before = before;
+    item.margin_after = after;
+    return *this;
+  }
+  Item& Hidden() {
+    item.visible = false;
+    return *this;
+  }
+  operator StackItem() const { return item; }
+  StackItem item;
+};
+
 TEST(StackLayout, SharesWhatFixedItemsLeave) {
   struct Case {
     int length;
-    int gap;
     std::vector<StackItem> items;
     std::vector<std::pair<int, int>> spans;
+    int gap = 0;
   } cases[] = {
       // Two stretching items split 100 evenly.
-      {100, 0, {{}, {}}, {{0, 50}, {50, 100}}},
+      {100, {Item(), Item()}, {{0, 50}, {50, 100}}},
       // A fixed item keeps its size; the remainder goes to the last stretcher.
-      {101, 0, {{10}, {}, {}}, {{0, 10}, {10, 55}, {55, 101}}},
+      {101, {Item().Fixed(10), Item(), Item()}, {{0, 10}, {10, 55}, {55, 101}}},
       // Gaps and margins are taken before sharing.
-      {100, 4, {{0, 2, 2}, {20}}, {{2, 74}, {80, 100}}},
+      {100, {Item().Margins(2, 2), Item().Fixed(20)}, {{2, 74}, {80, 100}}, /*gap=*/4},
       // A hidden item takes nothing and no gap.
-      {100, 10, {{30}, {0, 0, 0, false}, {}}, {{0, 30}, {30, 30}, {40, 100}}},
+      {100, {Item().Fixed(30), Item().Hidden(), Item()}, {{0, 30}, {30, 30}, {40, 100}},
+       /*gap=*/10},
       // Too little room: stretchers get nothing, fixed items keep their size.
-      {10, 0, {{30}, {}}, {{0, 30}, {30, 30}}},
+      {10, {Item().Fixed(30), Item()}, {{0, 30}, {30, 30}}},
   };
   for (const Case& c : cases) {
     std::vector<StackSpan> spans = LayoutStack(0, c.length, c.gap, c.items);

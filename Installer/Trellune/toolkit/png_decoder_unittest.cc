@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/gdiplus_include.h"
@@ -148,37 +149,57 @@ TEST(PngDecoderTest, EveryRowFilterGivesTheSamePremultipliedPixels) {
   }
 }
 
+// The colour types of the format's header.
+constexpr int kGrey = 0;
+constexpr int kRgb = 2;
+constexpr int kPalette = 3;
+constexpr int kGreyAlpha = 4;
+
+// A picture of two pixels in one row, its chunks named as they are added.
+struct TwoPixels {
+  TwoPixels(int colour_type, std::string row) {
+    spec.colour_type = colour_type;
+    spec.rows = {std::move(row)};
+  }
+  TwoPixels& Palette(std::string body) {
+    spec.palette = std::move(body);
+    return *this;
+  }
+  TwoPixels& Transparency(std::string body) {
+    spec.trns = std::move(body);
+    return *this;
+  }
+  PngSpec spec{2, 1};
+};
+
 TEST(PngDecoderTest, ColourTypesAndTransparency) {
   struct Case {
     const char* name;
-    int colour_type;
-    std::string row;  // one row of two pixels
-    std::string palette;
-    std::string trns;
+    TwoPixels picture;
     std::vector<uint32_t> expected;
   };
   const Case cases[] = {
-      {"grey", 0, Bytes({0x00, 0x80}), "", "", {0xFF000000u, 0xFF808080u}},
-      {"grey with colour key", 0, Bytes({0x10, 0x80}), "", Bytes({0, 0x10}),
+      {"grey", TwoPixels(kGrey, Bytes({0x00, 0x80})), {0xFF000000u, 0xFF808080u}},
+      {"grey with colour key", TwoPixels(kGrey, Bytes({0x10, 0x80})).Transparency(Bytes({0, 0x10})),
        {0x00000000u, 0xFF808080u}},
-      {"grey alpha", 4, Bytes({0xFF, 0x80, 0x40, 0xFF}), "", "", {0x80808080u, 0xFF404040u}},
-      {"rgb", 2, Bytes({1, 2, 3, 250, 251, 252}), "", "", {0xFF010203u, 0xFFFAFBFCu}},
-      {"rgb with colour key", 2, Bytes({1, 2, 3, 250, 251, 252}), "", Bytes({0, 1, 0, 2, 0, 3}),
+      {"grey alpha", TwoPixels(kGreyAlpha, Bytes({0xFF, 0x80, 0x40, 0xFF})),
+       {0x80808080u, 0xFF404040u}},
+      {"rgb", TwoPixels(kRgb, Bytes({1, 2, 3, 250, 251, 252})), {0xFF010203u, 0xFFFAFBFCu}},
+      {"rgb with colour key",
+       TwoPixels(kRgb, Bytes({1, 2, 3, 250, 251, 252})).Transparency(Bytes({0, 1, 0, 2, 0, 3})),
        {0x00000000u, 0xFFFAFBFCu}},
-      {"palette", 3, Bytes({1, 0}), Bytes({10, 20, 30, 40, 50, 60}), "",
+      {"palette", TwoPixels(kPalette, Bytes({1, 0})).Palette(Bytes({10, 20, 30, 40, 50, 60})),
        {0xFF28323Cu, 0xFF0A141Eu}},
       // tRNS shorter than the palette: the rest stays opaque.
-      {"palette with alpha", 3, Bytes({0, 1}), Bytes({255, 255, 255, 40, 50, 60}), Bytes({0x80}),
+      {"palette with alpha",
+       TwoPixels(kPalette, Bytes({0, 1}))
+           .Palette(Bytes({255, 255, 255, 40, 50, 60}))
+           .Transparency(Bytes({0x80})),
        {0x80808080u, 0xFF28323Cu}},
   };
   for (const Case& c : cases) {
-    PngSpec spec{2, 1};
-    spec.colour_type = c.colour_type;
-    spec.rows = {c.row};
-    spec.palette = c.palette;
-    spec.trns = c.trns;
     DecodedPicture picture;
-    ASSERT_EQ(PngResult::kDecoded, DecodePng(MakePng(spec), &picture)) << c.name;
+    ASSERT_EQ(PngResult::kDecoded, DecodePng(MakePng(c.picture.spec), &picture)) << c.name;
     EXPECT_EQ(c.expected, picture.pixels) << c.name;
   }
 }

@@ -48,6 +48,11 @@ void WriteBmp(const std::wstring& path, int width, int height, const uint32_t* p
 
 // The folder with "grid.bmp" (kColours); "pic.bmp", 2 x 2 red, with its 2x
 // drawing "pic@2x.bmp", 4 x 4 blue; and "lone.bmp", 2 x 2 green, without one.
+// The single colour of each picture that WritePictureFolder writes.
+constexpr uint32_t kPicColour = 0xFFFF0000u;     // pic.bmp, 2 x 2
+constexpr uint32_t kPic2xColour = 0xFF0000FFu;   // pic@2x.bmp, 4 x 4
+constexpr uint32_t kLoneColour = 0xFF00FF00u;    // lone.bmp, 2 x 2, without a 2x drawing
+
 std::wstring WritePictureFolder() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -55,7 +60,7 @@ std::wstring WritePictureFolder() {
       std::wstring(temp) + L"toolkit_render_" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
   WriteBmp(folder + L"\\grid.bmp", 3, 3, &kColours[0][0]);
-  const std::vector<uint32_t> red(4, 0xFFFF0000u), blue(16, 0xFF0000FFu), green(4, 0xFF00FF00u);
+  const std::vector<uint32_t> red(4, kPicColour), blue(16, kPic2xColour), green(4, kLoneColour);
   WriteBmp(folder + L"\\pic.bmp", 2, 2, red.data());
   WriteBmp(folder + L"\\pic@2x.bmp", 4, 4, blue.data());
   WriteBmp(folder + L"\\lone.bmp", 2, 2, green.data());
@@ -118,6 +123,7 @@ TEST(RenderEngineTest, PictureForDpiIsTheNearestLargerDrawing) {
   CResourceSource::SetResourcePath(WritePictureFolder());
   CResourceManager* resources = CResourceManager::GetInstance();
   resources->Reset();
+  // The colour says which drawing the picture was made from.
   struct Case {
     const wchar_t* file;
     int dpi;
@@ -125,12 +131,12 @@ TEST(RenderEngineTest, PictureForDpiIsTheNearestLargerDrawing) {
     uint32_t colour;
     const wchar_t* same_as;  // the file whose own picture it is, if any
   } cases[] = {
-      {L"pic.bmp", 96, 2, 0xFFFF0000u, L"pic.bmp"},
-      {L"pic.bmp", 120, 3, 0xFF0000FFu, nullptr},  // 2.5 rounds up
-      {L"pic.bmp", 144, 3, 0xFF0000FFu, nullptr},
-      {L"pic.bmp", 192, 4, 0xFF0000FFu, L"pic@2x.bmp"},
-      {L"pic.bmp", 288, 6, 0xFF0000FFu, nullptr},
-      {L"lone.bmp", 192, 4, 0xFF00FF00u, nullptr},
+      {L"pic.bmp", 96, 2, kPicColour, L"pic.bmp"},
+      {L"pic.bmp", 120, 3, kPic2xColour, nullptr},  // 2.5 rounds up
+      {L"pic.bmp", 144, 3, kPic2xColour, nullptr},
+      {L"pic.bmp", 192, 4, kPic2xColour, L"pic@2x.bmp"},
+      {L"pic.bmp", 288, 6, kPic2xColour, nullptr},
+      {L"lone.bmp", 192, 4, kLoneColour, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.file << " at " << c.dpi);

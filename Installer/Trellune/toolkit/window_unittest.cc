@@ -219,25 +219,26 @@ TEST_F(WindowTest, PaintsLayoutColoursPicturesWithAlphaAndAntiAliasedText) {
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pump();
   ScreenShot shot(origin.x, origin.y, 320, 200);
+  // What should be seen at a point, give or take |tolerance| per channel.
   struct Probe {
     const char* what;
-    int x, y;
+    POINT at;
     uint32_t rgb;
-    int tolerance;
+    int tolerance = 2;
   } probes[] = {
-      {"title bar", 200, 4, 0x2060C0, 2},
-      {"opaque half of the picture", 14, 20, 0xFF0000, 2},
+      {"title bar", {200, 4}, 0x2060C0},
+      {"opaque half of the picture", {14, 20}, 0xFF0000},
       // Half-transparent red over the title bar's blue.
-      {"translucent half of the picture", 26, 20, 0x8F3060, 12},
-      {"body background", 300, 100, 0xFFFFFF, 2},
-      {"progress fill", 40, 120, 0x00A050, 2},
-      {"progress track", 280, 120, 0xDDDDDD, 2},
-      {"enabled button", 18, 136, 0x3070E0, 2},
-      {"disabled button", 126, 136, 0xC0C0C0, 2},
+      {"translucent half of the picture", {26, 20}, 0x8F3060, /*tolerance=*/12},
+      {"body background", {300, 100}, 0xFFFFFF},
+      {"progress fill", {40, 120}, 0x00A050},
+      {"progress track", {280, 120}, 0xDDDDDD},
+      {"enabled button", {18, 136}, 0x3070E0},
+      {"disabled button", {126, 136}, 0xC0C0C0},
   };
   for (const Probe& p : probes)
-    EXPECT_TRUE(Near(shot.At(p.x, p.y), p.rgb, p.tolerance))
-        << p.what << ": 0x" << std::hex << shot.At(p.x, p.y);
+    EXPECT_TRUE(Near(shot.At(p.at.x, p.at.y), p.rgb, p.tolerance))
+        << p.what << ": 0x" << std::hex << shot.At(p.at.x, p.at.y);
 
   // The label's text: dark glyph pixels, and grey ones at their edges.
   RECT text = PosOf(L"text");
@@ -361,15 +362,16 @@ TEST_F(WindowTest, HighContrastDrawsInSystemColours) {
     const COLORREF c = GetSysColor(index);
     return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
   };
+  // The colour at a point with the skin's colours and in high contrast.
   struct Probe {
     const char* what;
-    int x, y;
+    POINT at;
     uint32_t skin, system;
   } probes[] = {
-      {"title bar", 200, 4, 0x2060C0, rgb(COLOR_WINDOW)},
-      {"progress fill", 40, 120, 0x00A050, rgb(COLOR_HIGHLIGHT)},
-      {"enabled button", 18, 136, 0x3070E0, rgb(COLOR_BTNFACE)},
-      {"opaque half of the picture", 14, 20, 0xFF0000, 0xFF0000},
+      {"title bar", {200, 4}, 0x2060C0, rgb(COLOR_WINDOW)},
+      {"progress fill", {40, 120}, 0x00A050, rgb(COLOR_HIGHLIGHT)},
+      {"enabled button", {18, 136}, 0x3070E0, rgb(COLOR_BTNFACE)},
+      {"opaque half of the picture", {14, 20}, 0xFF0000, 0xFF0000},
   };
   POINT origin = {0, 0};
   ClientToScreen(window_, &origin);
@@ -381,8 +383,8 @@ TEST_F(WindowTest, HighContrastDrawsInSystemColours) {
     Pump();
     ScreenShot shot(origin.x, origin.y, 320, 200);
     for (const Probe& p : probes) {
-      EXPECT_TRUE(Near(shot.At(p.x, p.y), on ? p.system : p.skin, 2))
-          << p.what << ": 0x" << std::hex << shot.At(p.x, p.y);
+      EXPECT_TRUE(Near(shot.At(p.at.x, p.at.y), on ? p.system : p.skin, 2))
+          << p.what << ": 0x" << std::hex << shot.At(p.at.x, p.at.y);
     }
   }
   // The system's own answer under Wine: no high contrast.

@@ -45,31 +45,43 @@ TEST(WizardRulesTest, HandlerLookupIsExactFirstMatchAndSkipsUnnamedRows) {
   }
 }
 
+// The window's three states as DecideDefaultKey is told them.
+struct WizardState {
+  const char* name;
+  bool running;
+  bool completed;
+};
+const WizardState kWelcome = {"welcome", false, false};
+const WizardState kUninstalling = {"uninstalling", true, false};
+const WizardState kFinished = {"finished", false, true};
+
+// What the key does: an action left to the default processing too, or
+// taken from it (handled).
+DefaultKeyDecision Passes(DefaultKeyAction action) { return {action, false}; }
+DefaultKeyDecision Taken(DefaultKeyAction action) { return {action, true}; }
+
 TEST(WizardRulesTest, DefaultKeysInEveryState) {
   const auto kNothing = DefaultKeyAction::kNothing;
   const auto kStart = DefaultKeyAction::kStartUninstall;
   const auto kClose = DefaultKeyAction::kCloseWindow;
   struct Case {
     WPARAM key;
-    bool running;
-    bool completed;
-    DefaultKeyAction action;
-    bool handled;
+    WizardState state;
+    DefaultKeyDecision expected;
   } cases[] = {
-      {VK_RETURN, false, false, kStart, false},    // welcome
-      {VK_RETURN, true, false, kNothing, false},   // uninstalling
-      {VK_RETURN, false, true, kClose, false},     // finished
-      {VK_ESCAPE, false, false, kNothing, true},
-      {VK_ESCAPE, true, false, kNothing, true},
-      {VK_ESCAPE, false, true, kNothing, true},
-      {VK_SPACE, false, false, kNothing, false},
+      {VK_RETURN, kWelcome, Passes(kStart)},
+      {VK_RETURN, kUninstalling, Passes(kNothing)},
+      {VK_RETURN, kFinished, Passes(kClose)},
+      {VK_ESCAPE, kWelcome, Taken(kNothing)},
+      {VK_ESCAPE, kUninstalling, Taken(kNothing)},
+      {VK_ESCAPE, kFinished, Taken(kNothing)},
+      {VK_SPACE, kWelcome, Passes(kNothing)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << c.key << " running " << c.running
-                                    << " completed " << c.completed);
-    DefaultKeyDecision decision = DecideDefaultKey(c.key, c.running, c.completed);
-    EXPECT_EQ(c.action, decision.action);
-    EXPECT_EQ(c.handled, decision.handled);
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " " << c.state.name);
+    DefaultKeyDecision decision = DecideDefaultKey(c.key, c.state.running, c.state.completed);
+    EXPECT_EQ(c.expected.action, decision.action);
+    EXPECT_EQ(c.expected.handled, decision.handled);
   }
 }
 
