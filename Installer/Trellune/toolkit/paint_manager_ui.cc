@@ -196,15 +196,6 @@ void CPaintManagerUI::InvalidateWindow(const RECT* rect) {
   }
 }
 
-CPaintManagerUI::ScopedRepaintBatch::ScopedRepaintBatch(CPaintManagerUI* manager)
-    : manager_(manager) {
-  if (manager_ != nullptr) ++manager_->repaint_batches_;
-}
-
-CPaintManagerUI::ScopedRepaintBatch::~ScopedRepaintBatch() {
-  if (manager_ != nullptr) manager_->EndRepaintBatch();
-}
-
 void CPaintManagerUI::EndRepaintBatch() {
   if (--repaint_batches_ > 0) return;
   const bool whole_window = batched_whole_window_;
@@ -332,24 +323,6 @@ void CPaintManagerUI::SetHot(CControlUI* control) {
   }
 }
 
-void CPaintManagerUI::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd_, &ps);
-  if (dc == nullptr) return;
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  UpdateLayout();
-  if (!IsRectEmpty(&client) && root_ != nullptr && toolkit::EnsureGdiplus()) {
-    PaintIntoOffscreen(dc, client, ps.rcPaint);
-    if (offscreen_.dc() != nullptr) {
-      BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-             ps.rcPaint.bottom - ps.rcPaint.top, offscreen_.dc(), ps.rcPaint.left,
-             ps.rcPaint.top, SRCCOPY);
-    }
-  }
-  EndPaint(hwnd_, &ps);
-}
-
 void CPaintManagerUI::PaintIntoOffscreen(HDC window_dc, const RECT& client, const RECT& paint) {
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
@@ -380,96 +353,107 @@ void CPaintManagerUI::PaintIntoOffscreen(HDC window_dc, const RECT& client, cons
   root_->DoPaint(g, redraw);
 }
 
-CPaintManagerUI::MessageHandlerMethod CPaintManagerUI::HandlerFor(UINT msg) {
-  static const struct {
-    UINT message;
-    MessageHandlerMethod handler;
-  } kHandlers[] = {
-      {WM_ERASEBKGND, &CPaintManagerUI::OnEraseBackground},
-      {WM_PAINT, &CPaintManagerUI::OnPaint},
-      {WM_DPICHANGED, &CPaintManagerUI::OnDpiChanged},
-      {WM_SETTINGCHANGE, &CPaintManagerUI::OnSystemColours},
-      {WM_SYSCOLORCHANGE, &CPaintManagerUI::OnSystemColours},
-      {WM_SIZE, &CPaintManagerUI::OnSize},
-      {WM_MOUSEMOVE, &CPaintManagerUI::OnMouseMove},
-      {WM_MOUSELEAVE, &CPaintManagerUI::OnMouseLeave},
-      {WM_LBUTTONDOWN, &CPaintManagerUI::OnButtonDown},
-      {WM_LBUTTONDBLCLK, &CPaintManagerUI::OnButtonDown},
-      {WM_LBUTTONUP, &CPaintManagerUI::OnButtonUp},
-      {WM_CAPTURECHANGED, &CPaintManagerUI::OnCaptureChanged},
-      {WM_KEYDOWN, &CPaintManagerUI::OnKeyDown},
-      {WM_SETFOCUS, &CPaintManagerUI::OnSetFocus},
-      {WM_KILLFOCUS, &CPaintManagerUI::OnKillFocus},
-  };
-  for (const auto& entry : kHandlers) {
-    if (entry.message == msg) return entry.handler;
+void CPaintManagerUI::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  if (dc == nullptr) return;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  UpdateLayout();
+  if (!IsRectEmpty(&client) && root_ != nullptr && toolkit::EnsureGdiplus()) {
+    PaintIntoOffscreen(dc, client, ps.rcPaint);
+    if (offscreen_.dc() != nullptr) {
+      BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+             ps.rcPaint.bottom - ps.rcPaint.top, offscreen_.dc(), ps.rcPaint.left,
+             ps.rcPaint.top, SRCCOPY);
+    }
   }
-  return nullptr;
+  EndPaint(hwnd_, &ps);
 }
 
 bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   if (hwnd_ == nullptr) return false;
   result = 0;
   if (toolkit::HandleAccessibilityMessage(this, msg, wparam, lparam, &result)) return true;
-  const MessageHandlerMethod handler = HandlerFor(msg);
-  return handler != nullptr && (this->*handler)(wparam, lparam, &result);
+  const POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  switch (msg) {
+    case WM_ERASEBKGND:
+      result = 1;  // the paint covers everything
+      return true;
+    case WM_PAINT:
+      Paint();
+      return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return true;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      SetHighContrast(SystemHighContrast());
+      return false;
+    case WM_SIZE:
+      OnSize();
+      return false;
+    case WM_MOUSEMOVE:
+      OnMouseMove(pt);
+      return false;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return OnButtonDown(pt);
+    case WM_LBUTTONUP:
+      return OnButtonUp(pt);
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(reinterpret_cast<HWND>(lparam));
+      return false;
+    case WM_KEYDOWN:
+      return OnKeyDown(wparam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      OnWindowFocus(msg == WM_SETFOCUS);
+      return false;
+    default:
+      return false;
+  }
 }
 
-bool CPaintManagerUI::OnEraseBackground(WPARAM, LPARAM, LRESULT* result) {
-  *result = 1;  // the paint covers everything
-  return true;
-}
-
-bool CPaintManagerUI::OnPaint(WPARAM, LPARAM, LRESULT*) {
-  Paint();
-  return true;
-}
-
-bool CPaintManagerUI::OnDpiChanged(WPARAM wparam, LPARAM lparam, LRESULT*) {
+// The handlers are inline: MessageHandler is the one caller of each, and the
+// compiler folds them into it, so that splitting the switch costs the
+// uninstaller no size.
+inline void CPaintManagerUI::OnDpiChanged(int dpi, const RECT* proposed) {
   // The window moved to a monitor of another scale: the layout follows and
   // the window takes the place and size the system proposes.
-  SetDpi(HIWORD(wparam));
-  const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+  SetDpi(dpi);
   if (proposed != nullptr) {
     SetWindowPos(hwnd_, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
                  proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  return true;
 }
 
-bool CPaintManagerUI::OnSystemColours(WPARAM, LPARAM, LRESULT*) {
-  SetHighContrast(SystemHighContrast());
-  return false;
-}
-
-bool CPaintManagerUI::OnSize(WPARAM, LPARAM, LRESULT*) {
+inline void CPaintManagerUI::OnSize() {
   need_update_ = true;
   MarkAllStale();
   InvalidateWindow(nullptr);
-  return false;
 }
 
-bool CPaintManagerUI::OnMouseMove(WPARAM, LPARAM lparam, LRESULT*) {
+inline void CPaintManagerUI::OnMouseMove(POINT pt) {
   if (!tracking_mouse_) {
     TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd_, 0};
     tracking_mouse_ = TrackMouseEvent(&track) != FALSE;
   }
-  POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   CControlUI* control = FindControl(pt);
   // While a button is held, only the pressed control can be hot.
   if (pushed_ != nullptr && control != pushed_) control = nullptr;
   SetHot(control);
-  return false;
 }
 
-bool CPaintManagerUI::OnMouseLeave(WPARAM, LPARAM, LRESULT*) {
+inline void CPaintManagerUI::OnMouseLeave() {
   tracking_mouse_ = false;
   if (pushed_ == nullptr) SetHot(nullptr);
-  return false;
 }
 
-bool CPaintManagerUI::OnButtonDown(WPARAM, LPARAM lparam, LRESULT*) {
-  POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+inline bool CPaintManagerUI::OnButtonDown(POINT pt) {
   CControlUI* control = FindControl(pt);
   if (control == nullptr) return false;
   ::SetFocus(hwnd_);
@@ -487,53 +471,48 @@ bool CPaintManagerUI::OnButtonDown(WPARAM, LPARAM lparam, LRESULT*) {
   return true;
 }
 
-bool CPaintManagerUI::OnButtonUp(WPARAM, LPARAM lparam, LRESULT*) {
+inline bool CPaintManagerUI::OnButtonUp(POINT pt) {
   if (pushed_ == nullptr) return false;
   CControlUI* control = pushed_;
   pushed_ = nullptr;
   ReleaseCapture();
   TEventUI event;
   event.type = UiEvent::kButtonUp;
-  event.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  event.pt = pt;
   control->DoEvent(event);
   return true;
 }
 
-bool CPaintManagerUI::OnCaptureChanged(WPARAM, LPARAM lparam, LRESULT*) {
-  if (pushed_ == nullptr || reinterpret_cast<HWND>(lparam) == hwnd_) return false;
+inline void CPaintManagerUI::OnCaptureChanged(HWND new_owner) {
+  if (pushed_ == nullptr || new_owner == hwnd_) return;
   CControlUI* control = pushed_;
   pushed_ = nullptr;
   TEventUI event;
   event.type = UiEvent::kButtonUp;
   event.pt = POINT{-100000, -100000};  // released elsewhere: no click
   control->DoEvent(event);
-  return false;
 }
 
-bool CPaintManagerUI::OnKeyDown(WPARAM wparam, LPARAM, LRESULT*) {
-  if (wparam == VK_TAB) {
+inline bool CPaintManagerUI::OnKeyDown(WPARAM key) {
+  if (key == VK_TAB) {
     MoveFocus(GetKeyState(VK_SHIFT) >= 0);
     return true;
   }
   if (focus_ != nullptr) {
     TEventUI event;
     event.type = UiEvent::kKeyDown;
-    event.key = wparam;
+    event.key = key;
     focus_->DoEvent(event);
   }
   return false;
 }
 
-bool CPaintManagerUI::OnSetFocus(WPARAM wparam, LPARAM lparam, LRESULT* result) {
+inline void CPaintManagerUI::OnWindowFocus(bool gained) {
+  if (focus_ == nullptr) return;
   // Readers hear the control that has the keys, not only the window.
-  if (focus_ != nullptr) toolkit::NotifyAccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
-  return OnKillFocus(wparam, lparam, result);
-}
-
-bool CPaintManagerUI::OnKillFocus(WPARAM, LPARAM, LRESULT*) {
+  if (gained) toolkit::NotifyAccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
   // The focus outline appears or goes with the window's focus.
-  if (focus_ != nullptr) focus_->Invalidate();
-  return false;
+  focus_->Invalidate();
 }
 
 void CPaintManagerUI::MessageLoop() {

@@ -95,8 +95,12 @@ class CPaintManagerUI {
   // thus costs one invalidation. Batches nest; a null manager does nothing.
   class ScopedRepaintBatch {
    public:
-    explicit ScopedRepaintBatch(CPaintManagerUI* manager);
-    ~ScopedRepaintBatch();
+    explicit ScopedRepaintBatch(CPaintManagerUI* manager) : manager_(manager) {
+      if (manager_ != nullptr) ++manager_->repaint_batches_;
+    }
+    ~ScopedRepaintBatch() {
+      if (manager_ != nullptr) manager_->EndRepaintBatch();
+    }
     ScopedRepaintBatch(const ScopedRepaintBatch&) = delete;
     ScopedRepaintBatch& operator=(const ScopedRepaintBatch&) = delete;
 
@@ -140,24 +144,18 @@ class CPaintManagerUI {
 
  private:
   // The handlers of MessageHandler, one per message (or pair of messages
-  // that mean the same). Each returns true when it consumed the message and
-  // then may set |result|, which is 0 otherwise.
-  bool OnEraseBackground(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnPaint(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnDpiChanged(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnSystemColours(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnSize(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnMouseMove(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnMouseLeave(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnButtonDown(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnButtonUp(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnCaptureChanged(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnKeyDown(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnSetFocus(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  bool OnKillFocus(WPARAM wparam, LPARAM lparam, LRESULT* result);
-  using MessageHandlerMethod = bool (CPaintManagerUI::*)(WPARAM, LPARAM, LRESULT*);
-  // The handler of |msg|, or null.
-  static MessageHandlerMethod HandlerFor(UINT msg);
+  // that mean the same), each given what its message carries. Those that
+  // answer say whether they consumed the message.
+  void OnDpiChanged(int dpi, const RECT* proposed);
+  void OnSize();
+  void OnMouseMove(POINT pt);
+  void OnMouseLeave();
+  bool OnButtonDown(POINT pt);
+  bool OnButtonUp(POINT pt);
+  void OnCaptureChanged(HWND new_owner);
+  bool OnKeyDown(WPARAM key);
+  // The window gained or lost the keyboard focus.
+  void OnWindowFocus(bool gained);
 
   void Paint();
   // Paints the stale part of |paint| into the back buffer, made or remade
