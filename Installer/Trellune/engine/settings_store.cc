@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include "engine/decimal_text.h"
+#include "engine/util/decimal_text.h"
 #include "engine/shell_folders.h"
 #include "engine/verified_folder.h"
 

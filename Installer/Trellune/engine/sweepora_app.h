@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/byte_buffer.h"
+#include "engine/util/byte_buffer.h"
 #include "engine/qid_global.h"
 #include "engine/tidovan_script.h"
 

@@ -122,7 +122,7 @@ void CMainWnd::SetProductIcon() {
         LoadImageW(program, MAKEINTRESOURCEW(kProductIconId), IMAGE_ICON, side, side, 0));
     if (icon == nullptr) continue;
     SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    (big ? big_icon_ : small_icon_).reset(icon);
+    (big ? big_icon_ : small_icon_).Reset(icon);
   }
 }
 

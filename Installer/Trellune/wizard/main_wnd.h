@@ -13,9 +13,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "engine/sweepora_composer.h"
+#include "engine/util/scoped_win.h"
 #include "toolkit/window_impl_base.h"
 #include "wizard/wizard_rules.h"
 
@@ -116,11 +116,8 @@ class CMainWnd : public WindowImplBase {
   CControlUI* progress_background_ = nullptr;
   CControlUI* complete_background_ = nullptr;
   // The window's icons, destroyed after the window.
-  struct IconDeleter {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-  };
-  std::unique_ptr<std::remove_pointer<HICON>::type, IconDeleter> big_icon_;
-  std::unique_ptr<std::remove_pointer<HICON>::type, IconDeleter> small_icon_;
+  ScopedIcon big_icon_;
+  ScopedIcon small_icon_;
 };
 
 // Creates, centres and shows the wizard, runs the UI thread's message loop

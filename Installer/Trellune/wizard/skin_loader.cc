@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/byte_buffer.h"
+#include "engine/util/byte_buffer.h"
 #include "engine/process_launch.h"
 #include "engine/sweepora_app.h"
 #include "toolkit/resource_manager.h"
