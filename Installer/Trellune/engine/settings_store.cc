@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include "engine/util/decimal_text.h"
 #include "engine/shell_folders.h"
+#include "engine/util/decimal_text.h"
 #include "engine/verified_folder.h"
 
 const wchar_t kSettingInstallPath[] = L"InstallPath";

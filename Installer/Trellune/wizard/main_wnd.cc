@@ -5,7 +5,6 @@
 #include "engine/settings_store.h"
 #include "engine/sweepora_app.h"
 #include "engine/tidovan_script.h"
-#include "engine/ui_task_dispatcher.h"
 #include "toolkit/control_ui.h"
 #include "toolkit/option_ui.h"
 #include "toolkit/paint_manager_ui.h"
@@ -216,7 +215,7 @@ LRESULT CMainWnd::OnSysCommand(UINT /*msg*/, WPARAM wparam, LPARAM /*lparam*/, B
   return 0;
 }
 
-void RunWizard() {
+std::shared_ptr<CMainWnd> RunWizard() {
   auto window = std::make_shared<CMainWnd>();
   if (window->Create(nullptr, kWindowTitle, kWindowStyle, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr) != nullptr) {
@@ -225,9 +224,7 @@ void RunWizard() {
     CPaintManagerUI::MessageLoop();
   }
   // A window that could not be created leaves nothing to wait for; the
-  // teardown below still runs.
+  // taskbar interface is released all the same.
   TaskbarProgress::Instance().Release();
-  PumpUiTasks();
-  DestroyDispatchWindow();
-  window.reset();
+  return window;
 }

@@ -121,10 +121,11 @@ class CMainWnd : public WindowImplBase {
 };
 
 // Creates, centres and shows the wizard, runs the UI thread's message loop
-// until the window is gone, then releases the taskbar interface, runs the
-// UI tasks still queued (they may still reach the window object), destroys
-// the dispatch window and drops the window. Needs COM on this thread, the
-// dispatch window and the loaded skin.
-void RunWizard();
+// until the window is gone, then releases the taskbar interface. Answers the
+// window object (never null, also when the window could not be made): UI
+// tasks still queued may reach it, so the caller keeps it until they have run
+// (UninstallSession::End). Needs COM on this thread, the dispatch window and
+// the loaded skin.
+std::shared_ptr<CMainWnd> RunWizard();
 
 #endif  // TRELLUNE_WIZARD_MAIN_WND_H_

@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/util/byte_buffer.h"
 #include "engine/qid_global.h"
 #include "engine/settings_store.h"
+#include "engine/util/byte_buffer.h"
 #include "engine/util/text_encoding.h"
 #include "report/http_client.h"
 #include "report/report_record.h"
