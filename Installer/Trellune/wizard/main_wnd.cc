@@ -94,10 +94,10 @@ int CMainWnd::PageIndex(const std::wstring& name) const {
 }
 
 void CMainWnd::InitWindow() {
-  step_tab_ = dynamic_cast<CTabLayoutUI*>(m_pm.FindControl(L"stepTabLayout"));
-  welcome_background_ = m_pm.FindControl(L"layoutWelcomeBg");
-  progress_background_ = m_pm.FindControl(L"layoutProgressBg");
-  complete_background_ = m_pm.FindControl(L"layoutCompleteBg");
+  step_tab_ = dynamic_cast<CTabLayoutUI*>(pm_.FindControl(L"stepTabLayout"));
+  welcome_background_ = pm_.FindControl(L"layoutWelcomeBg");
+  progress_background_ = pm_.FindControl(L"layoutProgressBg");
+  complete_background_ = pm_.FindControl(L"layoutCompleteBg");
 
   ShowPage(PageIndex(kWelcomeWidget));
   SetProductIcon();
@@ -113,7 +113,7 @@ void CMainWnd::InitWindow() {
 void CMainWnd::SetProductIcon() {
   // The taskbar and Alt+Tab show the big icon, the window's menu the small
   // one; both drawn for the window's scale from the icon's sizes.
-  const int dpi = m_pm.GetDpi();
+  const int dpi = pm_.GetDpi();
   const HINSTANCE program = GetModuleHandleW(nullptr);
   for (const bool big : {true, false}) {
     const int side = MulDiv(big ? 32 : 16, dpi, 96);
@@ -188,8 +188,8 @@ void CMainWnd::OnStateChanged(const eState& /*state*/) {
 void CMainWnd::OnFinish() {
   running_ = false;
   completed_ = true;
-  ShowWhen(m_pm.FindControl(kRestartNotice), engine_.restart_needed);
-  ShowWhen(m_pm.FindControl(kLeftNotice), engine_.product_left);
+  ShowWhen(pm_.FindControl(kRestartNotice), engine_.restart_needed);
+  ShowWhen(pm_.FindControl(kLeftNotice), engine_.product_left);
   ShowPage(PageIndex(kCompleteWidget));
 }
 
