@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backup/test/test_support.h"
+#include "backup/testing/test_support.h"
 #include "gtest/gtest.h"
 
 namespace coffrel {

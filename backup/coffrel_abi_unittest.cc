@@ -12,7 +12,7 @@
 #include "backup/linqora/linqora.h"
 #include "backup/linqora_service_manager.h"
 #include "backup/public/coffrel.h"
-#include "backup/test/fake_linqora.h"
+#include "backup/testing/fake_linqora.h"
 #include "gtest/gtest.h"
 
 namespace {

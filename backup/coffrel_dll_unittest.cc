@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backup/public/coffrel.h"
-#include "backup/test/test_support.h"
+#include "backup/testing/test_support.h"
 #include "gtest/gtest.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "backup/test/fake_linqora.h"
-#include "backup/test/test_support.h"
+#include "backup/testing/fake_linqora.h"
+#include "backup/testing/test_support.h"
 #include "gtest/gtest.h"
 
 namespace {

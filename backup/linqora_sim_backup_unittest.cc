@@ -14,7 +14,7 @@
 
 #include "backup/linqora/linqora.h"
 #include "backup/linqora_service_manager.h"
-#include "backup/test/test_support.h"
+#include "backup/testing/test_support.h"
 #include "gtest/gtest.h"
 
 namespace {

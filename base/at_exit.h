@@ -25,7 +25,7 @@ class AtExitManager {
   AtExitManager(const AtExitManager&) = delete;
   AtExitManager& operator=(const AtExitManager&) = delete;
 
-  // Pushes `func(param)` on the current manager's stack. Without a current
+  // Pushes |func|(|param|) on the current manager's stack. Without a current
   // manager the callback is dropped (it never runs).
   static void RegisterCallback(Callback func, void* param);
 

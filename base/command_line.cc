@@ -18,7 +18,7 @@ constexpr wchar_t kValueSeparator = L'=';
 // What separates the arguments of a command line.
 constexpr std::wstring_view kArgumentBlanks = L" \t";
 
-// Length of the switch prefix of `arg`, or 0 when `arg` is not a switch. Only
+// Length of the switch prefix of |arg|, or 0 when |arg| is not a switch. Only
 // the first prefix that matches is considered.
 size_t SwitchPrefixLength(std::wstring_view arg) {
   for (std::wstring_view prefix : kSwitchPrefixes) {

@@ -23,18 +23,18 @@ class ProcessCommandLine {
  public:
   using SwitchMap = std::map<std::string, std::wstring>;
 
-  // Splits `command_line` as CommandLineToArgvW does after trimming it; a
+  // Splits |command_line| as CommandLineToArgvW does after trimming it; a
   // text that is empty after trimming gives an empty command line (no
   // program). Only a text with quotes after the program name is handed to
   // CommandLineToArgvW itself (see SplitWithoutQuotes).
   static ProcessCommandLine FromString(std::wstring_view command_line);
 
-  // Splits `text` into `argv` as CommandLineToArgvW does and returns true when
+  // Splits |text| into |argv| as CommandLineToArgvW does and returns true when
   // it holds no quote after the program name, the only kind of text whose
   // rules are this simple: the program is the text up to the first blank or
   // tab, or, when it starts with a quote, up to the next quote; after it,
   // runs of blanks and tabs separate the arguments, and backslashes are
-  // plain characters. Returns false for any other text (`argv` is then
+  // plain characters. Returns false for any other text (|argv| is then
   // unspecified). Spares the launcher the shell library at an ordinary start.
   static bool SplitWithoutQuotes(std::wstring_view text, std::vector<std::wstring>* argv);
 

@@ -13,7 +13,7 @@ class ProcessEnvironment {
   ProcessEnvironment(const ProcessEnvironment&) = delete;
   ProcessEnvironment& operator=(const ProcessEnvironment&) = delete;
 
-  // Sets `name` to `value` and returns whether Windows accepted it. An empty
+  // Sets |name| to |value| and returns whether Windows accepted it. An empty
   // value sets the variable to the empty string; it does not remove it.
   bool SetVariable(std::string_view name, std::string_view value);
 };

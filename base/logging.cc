@@ -63,7 +63,7 @@ void WriteAll(HANDLE file, const std::string& text) {
   }
 }
 
-// Appends `line` to the log file under the cross-process lock. A file that
+// Appends |line| to the log file under the cross-process lock. A file that
 // cannot be opened loses the line; a lock that cannot be made leaves the line
 // unlocked. Both are tried again at the next line.
 void WriteToLogFile(const std::string& line) {

@@ -67,15 +67,15 @@ struct LinePrefixFields {
 
 // "[" + optional "pid:" "tid:" + optional "MMDD/hhmmss:" + optional "tick:" +
 // severity + ":" + file name without folders + "(" line ")] ", the optional
-// parts as `settings` switches them on. Example:
+// parts as |settings| switches them on. Example:
 // "[1212/234501:ERROR:main_loader.cc(87)] ".
 std::string FormatLinePrefix(const LinePrefixFields& fields, const LoggingSettings& settings);
 
-// The default log file for the executable at `module_path`: its text up to and
+// The default log file for the executable at |module_path|: its text up to and
 // including the last "\" followed by "debug.log".
 std::wstring LogFileBesideModule(std::wstring_view module_path);
 
-// The name of the mutex guarding `log_file`: "Global\" + the path with every
+// The name of the mutex guarding |log_file|: "Global\" + the path with every
 // "\" turned into "/" (a mutex name may not hold "\" past its namespace).
 std::wstring LogFileLockName(std::wstring_view log_file);
 

@@ -17,13 +17,13 @@ enum BasePathKey {
 // AtExitManager (without one it lives until the process ends).
 class PathService {
  public:
-  // Fills `path` and returns true when the key is known and its answer can be
-  // had; returns false otherwise (`path` is then left alone). An answer with a
+  // Fills |path| and returns true when the key is known and its answer can be
+  // had; returns false otherwise (|path| is then left alone). An answer with a
   // parent reference ("..") is made absolute first, and counts as no answer if
   // that fails. Thread-safe.
   static bool Get(int key, FilePath* path);
 
-  // Makes `key` answer `path` from now on, ahead of the providers. Nothing in
+  // Makes |key| answer |path| from now on, ahead of the providers. Nothing in
   // the launcher does this; it lets a caller pin a path. Returns false for
   // DIR_CURRENT, which is never cached or overridden.
   static bool Override(int key, const FilePath& path);

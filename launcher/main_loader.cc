@@ -34,7 +34,7 @@ constexpr uint32_t kMaxVersionPiece = 65535;
 using EntryFunc = int(__cdecl*)(HINSTANCE instance);
 using RelaunchFunc = void(__cdecl*)();
 
-// Loads `file` so that its own dependencies are found in its folder first.
+// Loads |file| so that its own dependencies are found in its folder first.
 // The altered search order is taken from the path itself, which must
 // therefore be absolute; anything else is refused.
 HMODULE LoadFromAbsolutePath(const std::wstring& file) {

@@ -25,7 +25,7 @@ class MainDllLoader {
 
   // Loads the main library, publishes the version used in "RECOVER_VERSION"
   // (empty when the library was beside the executable), and calls its entry
-  // export with `instance`; returns when the entry does. Result: 2 when no
+  // export with |instance|; returns when the entry does. Result: 2 when no
   // library could be loaded, 1 when it has no entry export, otherwise what
   // AfterEntry makes of the entry's result.
   int LaunchMainLibrary(HINSTANCE instance);
@@ -36,12 +36,12 @@ class MainDllLoader {
 
  protected:
   // Runs after the library is loaded and the environment published, before
-  // the entry is looked up. `library_path` is the full path of the file that
+  // the entry is looked up. |library_path| is the full path of the file that
   // was loaded. Does nothing by default.
   virtual void BeforeEntry(const std::wstring& library_path);
 
   // Gets the entry's result; what it returns becomes LaunchMainLibrary's
-  // result. Returns `entry_result` unchanged by default.
+  // result. Returns |entry_result| unchanged by default.
   virtual int AfterEntry(int entry_result, const std::wstring& library_path);
 
   // The registry key, under HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE, that
@@ -50,8 +50,8 @@ class MainDllLoader {
 
  private:
   // Loads the library as described above. On success returns its handle and
-  // fills `version` (empty when found beside the executable) and
-  // `library_path` (the file loaded); leaves the current directory at the
+  // fills |version| (empty when found beside the executable) and
+  // |library_path| (the file loaded); leaves the current directory at the
   // library's folder. Returns null after logging why.
   HMODULE LoadMainLibrary(std::wstring* version, std::wstring* library_path);
 
@@ -70,7 +70,7 @@ class RecoverDllLoader : public MainDllLoader {
 
 namespace main_loader {
 
-// True when `version` is a version number: one or more pieces separated by
+// True when |version| is a version number: one or more pieces separated by
 // ".", each (after trimming white space) the canonical decimal form of a
 // number from 0 to 65535 (digits only, no sign, no leading zero). Only ASCII
 // text can be a version. Such a text never holds a path separator or "..",

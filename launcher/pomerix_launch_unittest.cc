@@ -148,7 +148,7 @@ class PomerixLaunchTest : public testing::Test {
   std::wstring Exe() const { return install_ + L"\\Pomerix.exe"; }
   std::wstring Log() const { return install_ + L"\\debug.log"; }
 
-  // Copies a stand-in as Framework.dll into `folder` under the installation
+  // Copies a stand-in as Framework.dll into |folder| under the installation
   // ("" for beside the executable).
   void PlaceLibrary(Library library, const std::wstring& folder) {
     std::wstring target = install_;

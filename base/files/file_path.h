@@ -26,9 +26,9 @@ class FilePath {
   // ignored ("C:\a\" -> "a"); a root gives itself.
   FilePath BaseName() const;
 
-  // This path followed by `component` with exactly one separator between
+  // This path followed by |component| with exactly one separator between
   // them, unless this path is empty or already ends with a separator (or is a
-  // bare drive "C:"). `component` is taken as it stands.
+  // bare drive "C:"). |component| is taken as it stands.
   FilePath Append(std::wstring_view component) const;
 
   // True when a component consists only of dots and white space and contains

@@ -7,13 +7,13 @@
 
 namespace base {
 
-// Parses `text` as an unsigned decimal number. Succeeds only when the whole
+// Parses |text| as an unsigned decimal number. Succeeds only when the whole
 // text is one or more digits (no sign, no white space) and the value fits in
-// 32 bits; `output` is written only on success. Leading zeros are accepted;
+// 32 bits; |output| is written only on success. Leading zeros are accepted;
 // callers that need the canonical form check for them themselves.
 bool StringToUint(std::string_view text, uint32_t* output);
 
-// Decimal text of `value`.
+// Decimal text of |value|.
 std::string NumberToString(int64_t value);
 
 }  // namespace base

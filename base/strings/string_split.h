@@ -9,7 +9,7 @@ namespace base {
 
 enum class WhitespaceHandling { KEEP_WHITESPACE, TRIM_WHITESPACE };
 
-// Splits `input` at every `separator`. Empty pieces are kept ("1." gives "1"
+// Splits |input| at every |separator|. Empty pieces are kept ("1." gives "1"
 // and ""), but an empty input gives no pieces at all. With TRIM_WHITESPACE each
 // piece loses its surrounding 8-bit white space.
 std::vector<std::string> SplitString(std::string_view input, char separator,

@@ -16,14 +16,14 @@ bool IsWideWhitespace(wchar_t c);
 // True for the 8-bit white-space characters U+0009..U+000D and U+0020.
 bool IsAsciiWhitespace(char c);
 
-// `text` without leading and trailing white space (see above).
+// |text| without leading and trailing white space (see above).
 std::wstring TrimWhitespace(std::wstring_view text);
 std::string TrimWhitespaceASCII(std::string_view text);
 
 // ASCII letters A-Z become a-z; every other character is kept.
 std::string ToLowerASCII(std::string_view text);
 
-// True when `text` begins with `prefix`. With INSENSITIVE_ASCII_AND_WIDE the
+// True when |text| begins with |prefix|. With INSENSITIVE_ASCII_AND_WIDE the
 // characters are compared after towlower, so letter case of any script that
 // the C runtime knows is ignored. An empty prefix always matches.
 bool StartsWith(std::wstring_view text, std::wstring_view prefix, CompareCase compare_case);

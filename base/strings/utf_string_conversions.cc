@@ -36,7 +36,7 @@ void AppendUTF16(char32_t c, std::wstring* out) {
   }
 }
 
-// Decodes one UTF-8 sequence at `in[*pos]` and advances past it. A malformed
+// Decodes one UTF-8 sequence at |in|[*|pos|] and advances past it. A malformed
 // sequence yields U+FFFD and is skipped as far as its longest valid beginning
 // (one replacement per broken sequence, not per byte). Returns false then.
 bool DecodeUTF8(std::string_view in, size_t* pos, char32_t* code_point) {

@@ -8,7 +8,7 @@ namespace base {
 
 // Converts between UTF-16 (wide) and UTF-8, code point by code point. A lone
 // surrogate or an invalid UTF-8 sequence becomes U+FFFD; the rest is still
-// converted into `output` and the result is false. `output` is replaced.
+// converted into |output| and the result is false. |output| is replaced.
 bool WideToUTF8(std::wstring_view input, std::string* output);
 bool UTF8ToWide(std::string_view input, std::wstring* output);
 

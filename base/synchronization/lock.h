@@ -23,7 +23,7 @@ class Lock {
   CRITICAL_SECTION section_;
 };
 
-// Holds `lock` for the lifetime of the scope.
+// Holds |lock| for the lifetime of the scope.
 class AutoLock {
  public:
   explicit AutoLock(Lock& lock) : lock_(lock) { lock_.Acquire(); }

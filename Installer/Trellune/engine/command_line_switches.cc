@@ -3,19 +3,20 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "engine/util/scoped_win.h"
+
 CommandLineSwitches::CommandLineSwitches() = default;
 CommandLineSwitches::~CommandLineSwitches() = default;
 
 void CommandLineSwitches::Parse() {
   int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  ScopedLocalMem<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!argv)
     return;
   for (int i = 0; i < count; ++i) {
-    if (argv[i])
-      AddArgument(argv[i]);
+    if (argv.get()[i])
+      AddArgument(argv.get()[i]);
   }
-  LocalFree(argv);
 }
 
 void CommandLineSwitches::AddArgument(const std::wstring& argument) {

@@ -17,8 +17,8 @@
 // libraries ship with every Windows) raises kDeferredImportFailure, which the
 // crash-dump filter records like any other fault; a static import would have
 // kept the program from starting at all.
-#ifndef INSTALLER_TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
-#define INSTALLER_TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
+#ifndef TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
+#define TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
 
 #include <windows.h>
 
@@ -54,4 +54,4 @@ void* LookUpDeferredImport(const DeferredImport& import);
 // and does not return.
 void* BindDeferredImport(const DeferredImport& import);
 
-#endif  // INSTALLER_TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
+#endif  // TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/decimal_text.h"
 #include "engine/file_handle.h"
+#include "engine/util/decimal_text.h"
 #include "engine/verified_folder.h"
 
 namespace {

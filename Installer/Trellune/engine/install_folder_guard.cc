@@ -12,6 +12,7 @@
 #include "engine/file_handle.h"
 #include "engine/file_removal.h"
 #include "engine/settings_store.h"
+#include "engine/util/scoped_win.h"
 
 namespace {
 
@@ -108,27 +109,25 @@ void AddCanonical(std::vector<std::wstring>* list, const std::wstring& path) {
 }
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-    result = path;
-  ::CoTaskMemFree(path);
-  return result;
+  ScopedCoTaskMem<wchar_t> path;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.Receive())) && path)
+    return path.get();
+  return std::wstring();
 }
 
 // A value of the machine's registry (not the user's), expanded; empty when
 // absent. |view| is 0 or KEY_WOW64_64KEY.
 std::wstring MachineValue(const wchar_t* key_path, const wchar_t* name, REGSAM view) {
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_QUERY_VALUE | view, &key) !=
+  ScopedRegKey key;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_QUERY_VALUE | view, key.Receive()) !=
       ERROR_SUCCESS)
     return std::wstring();
   wchar_t value[MAX_PATH] = {};
   DWORD size = sizeof(value) - sizeof(wchar_t);
   DWORD type = 0;
-  LONG result =
-      ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  ::RegCloseKey(key);
+  const LONG result =
+      ::RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  key.Reset();
   if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
     return std::wstring();
   if (type == REG_SZ)

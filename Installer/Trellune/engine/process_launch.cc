@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/util/scoped_win.h"
+
 namespace {
 // The longest command line CreateProcessW accepts, terminator included.
 constexpr size_t kMaxCommandLine = 32768;
@@ -46,8 +48,8 @@ DWORD LaunchProcess(const std::wstring& program, const wchar_t* arguments, bool 
     return GetLastError();
   }
   // Nobody waits for the new process; keeping its handles would only leak them.
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  ScopedHandle thread(info.hThread);
+  ScopedHandle process(info.hProcess);
   return 0;
 }
 

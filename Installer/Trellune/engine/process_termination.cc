@@ -2,6 +2,8 @@
 
 #include <tlhelp32.h>
 
+#include "engine/util/scoped_win.h"
+
 namespace {
 
 // The main executable stands twice: each look-up takes a new snapshot, so the
@@ -29,31 +31,27 @@ bool EndProductProcesses() {
     DWORD process_id = FindProcessIdByName(name);
     // Id 0 (nothing found) simply fails to open; neither result is examined,
     // a process that will not end is left to the delete-at-restart rule.
-    HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process_id);
-    if (process) {
-      if (::TerminateProcess(process, kTerminatedExitCode))
-        ::WaitForSingleObject(process, kEndWaitMs);
-      ::CloseHandle(process);
-    }
+    ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process_id));
+    if (process && ::TerminateProcess(process.get(), kTerminatedExitCode))
+      ::WaitForSingleObject(process.get(), kEndWaitMs);
   }
   return true;
 }
 
 DWORD FindProcessIdByName(const std::wstring& exe_name) {
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE)
+  ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot)
     return 0;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   DWORD found = 0;
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
-       more = ::Process32NextW(snapshot, &entry)) {
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
     // The entry carries the file name only; the folder is never compared.
     if (::CompareStringOrdinal(entry.szExeFile, -1, exe_name.c_str(), -1, TRUE) == CSTR_EQUAL) {
       found = entry.th32ProcessID;
       break;
     }
   }
-  ::CloseHandle(snapshot);
   return found;
 }

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "engine/settings_store.h"
+#include "engine/util/text_encoding.h"
 #include "report/payload_crypto.h"
 
 namespace {
@@ -31,18 +32,6 @@ std::wstring ReadGlobalsValue(const std::wstring& file, const wchar_t* key) {
       return value;
     }
   }
-}
-
-std::wstring AnsiToWide(const std::string& text) {
-  if (text.empty())
-    return std::wstring();
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0);
-  if (length <= 0)
-    return std::wstring();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/util/scoped_win.h"
+
 namespace {
 
 const wchar_t kProductKeyName[] = L"Velarind";
@@ -32,23 +34,19 @@ RegDeleteKeyExWFunction LookUpRegDeleteKeyEx() {
 }  // namespace
 
 bool RemoveRegistryKeys() {
-  HKEY parent = nullptr;
+  ScopedRegKey parent;
   // The results of the deletions are not needed: a missing key is already
   // gone and one with subkeys is meant to stay.
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallListPath, 0, KEY_ALL_ACCESS, &parent) ==
-      ERROR_SUCCESS) {
-    ::RegDeleteKeyW(parent, kProductKeyName);
-    ::RegCloseKey(parent);
-  }
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallListPath, 0, KEY_ALL_ACCESS,
+                      parent.Receive()) == ERROR_SUCCESS)
+    ::RegDeleteKeyW(parent.get(), kProductKeyName);
 
-  parent = nullptr;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserSoftwarePath, 0, KEY_READ, &parent) ==
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserSoftwarePath, 0, KEY_READ, parent.Receive()) ==
       ERROR_SUCCESS) {
     if (RegDeleteKeyExWFunction delete_key_ex = LookUpRegDeleteKeyEx())
-      delete_key_ex(parent, kProductKeyName, 0, 0);
+      delete_key_ex(parent.get(), kProductKeyName, 0, 0);
     else
-      ::RegDeleteKeyW(parent, kProductKeyName);
-    ::RegCloseKey(parent);
+      ::RegDeleteKeyW(parent.get(), kProductKeyName);
   }
   return true;
 }

@@ -4,8 +4,8 @@
 #include <shlwapi.h>
 #include <wchar.h>
 
-#include "engine/decimal_text.h"
 #include "engine/shell_folders.h"
+#include "engine/util/decimal_text.h"
 #include "engine/verified_folder.h"
 
 const wchar_t kSettingInstallPath[] = L"InstallPath";

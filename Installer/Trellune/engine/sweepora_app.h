@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "engine/byte_buffer.h"
 #include "engine/qid_global.h"
 #include "engine/tidovan_script.h"
+#include "engine/util/byte_buffer.h"
 
 class CSweeporaApp {
  public:
@@ -24,15 +24,12 @@ class CSweeporaApp {
   // Overlays install path and channel identity from the user settings file.
   void LoadIdentity();
 
-  // Deciphers the skin archive into skin_archive() and makes it the toolkit's
-  // resource source. Defined with the skin loader (wizard/skin_loader.cc).
-  void LoadSkin();
-
   // The uninstall script, built with the process-wide settings store; the
   // wizard hands it to the composer's Start. Never null.
   const std::shared_ptr<CTidovanScript>& script() const { return script_; }
   const std::shared_ptr<CQidGlobal>& identity() const { return identity_; }
-  // The deciphered skin archive; empty until the skin is loaded, never written
+  // The deciphered skin archive (filled by the wizard's LoadWizardSkin);
+  // empty until the skin is loaded, never written
   // afterwards, read by the toolkit for the rest of the run.
   ByteBuffer& skin_archive() { return skin_archive_; }
 

@@ -13,6 +13,7 @@
 #include "engine/shortcut_removal.h"
 #include "engine/sweepora_composer.h"
 #include "engine/uninstall_log.h"
+#include "engine/util/text_encoding.h"
 #include "report/uninstall_reporter.h"
 
 const wchar_t kCheckingMessage[] = L"正在检查卸载环境...";
@@ -33,19 +34,6 @@ namespace {
 
 // The pauses let the user read each message; they are part of the run.
 const DWORD kPauseMilliseconds = 1000;
-
-std::string ToAnsi(const std::wstring& text) {
-  if (text.empty())
-    return std::string();
-  int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  if (size <= 0)
-    return std::string();
-  std::string result(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], size,
-                        nullptr, nullptr);
-  return result;
-}
 
 }  // namespace
 
@@ -137,7 +125,7 @@ int UninstallExitCode(bool ran, bool restart_needed, bool product_left) {
 bool CTidovanScript::SendUninstallReport() {
   if (!settings_)
     return true;
-  CUninstallReporter::Instance().Send(ToAnsi(settings_->Get(kSettingQid)));
+  CUninstallReporter::Instance().Send(WideToAnsi(settings_->Get(kSettingQid)));
   return true;
 }
 

@@ -4,28 +4,11 @@
 
 #include <algorithm>
 
-#include "engine/decimal_text.h"
+#include "engine/util/decimal_text.h"
+#include "engine/util/text_encoding.h"
 #include "engine/verified_folder.h"
 
 const wchar_t kUninstallLogName[] = L"Sweepora-uninstall.log";
-
-namespace {
-
-
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty())
-    return std::string();
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0, nullptr, nullptr);
-  if (size <= 0)
-    return std::string();
-  std::string result(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], size,
-                        nullptr, nullptr);
-  return result;
-}
-
-}  // namespace
 
 UninstallLog::UninstallLog(const std::wstring& path) {
   Open(path);
@@ -131,7 +114,7 @@ std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text) {
   std::wstring one_line = text;
   std::replace(one_line.begin(), one_line.end(), L'\r', L' ');
   std::replace(one_line.begin(), one_line.end(), L'\n', L' ');
-  return stamp + ToUtf8(one_line) + "\r\n";
+  return stamp + WideToUtf8(one_line) + "\r\n";
 }
 
 std::wstring StepLogText(const std::wstring& message, int percent) {

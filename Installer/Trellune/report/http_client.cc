@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/byte_buffer.h"
+#include "engine/util/byte_buffer.h"
 #include "report/report_endpoint.h"
 
 namespace {

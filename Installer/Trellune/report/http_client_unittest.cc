@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/byte_buffer.h"
+#include "engine/util/byte_buffer.h"
 #include "gtest/gtest.h"
 
 namespace {

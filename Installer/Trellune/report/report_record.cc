@@ -141,16 +141,3 @@ std::string GetExeFileName() {
   // On failure the report still goes out, with an empty "exe".
   return FileNameOfPath(std::string(path, length));
 }
-
-std::string WideToAnsi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int wide_length = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), wide_length, nullptr, 0,
-                                         nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string out(static_cast<size_t>(length), '\0');
-  if (WideCharToMultiByte(CP_ACP, 0, text.data(), wide_length, &out[0], length, nullptr,
-                          nullptr) != length)
-    return std::string();
-  return out;
-}

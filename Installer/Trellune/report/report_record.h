@@ -72,7 +72,4 @@ std::string FileNameOfPath(const std::string& path);
 // module path cannot be obtained.
 std::string GetExeFileName();
 
-// |text| converted to the ANSI code page (CP_ACP); empty on failure.
-std::string WideToAnsi(const std::wstring& text);
-
 #endif  // TRELLUNE_REPORT_REPORT_RECORD_H_

@@ -123,27 +123,4 @@ TEST(ReportRecordTest, ExeFileNameIsTheLastPathComponent) {
   EXPECT_EQ("report_unittests.exe", GetExeFileName());
 }
 
-TEST(ReportRecordTest, WideToAnsiUsesTheAnsiCodePage) {
-  EXPECT_EQ("2.0.7.1651", WideToAnsi(L"2.0.7.1651"));
-  EXPECT_EQ("", WideToAnsi(L""));
-  // A character outside ASCII that the code page holds: its bytes in that
-  // code page, which UTF-8 (or any other page) would write differently.
-  const struct {
-    UINT code_page;
-    const wchar_t* text;
-    const char* bytes;
-  } cases[] = {
-      {936, L"\u4f60.exe", "\xC4\xE3.exe"},  // Chinese (Simplified)
-      {1252, L"\u00e9.exe", "\xE9.exe"},      // Western European
-  };
-  bool known = false;
-  for (const auto& c : cases) {
-    if (c.code_page != GetACP())
-      continue;
-    known = true;
-    EXPECT_EQ(c.bytes, WideToAnsi(c.text));
-  }
-  EXPECT_TRUE(known) << "no character chosen for code page " << GetACP();
-}
-
 }  // namespace

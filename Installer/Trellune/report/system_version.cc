@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/util/scoped_win.h"
+
 namespace {
 
 constexpr uint8_t kWorkstation = 1;  // VER_NT_WORKSTATION
@@ -74,16 +76,15 @@ OsKind CSystemVersion::QueryRunningKind() {
   DWORD major = info.dwMajorVersion;
   DWORD minor = info.dwMinorVersion;
 
-  HMODULE ntdll = LoadLibraryW(L"ntdll.dll");
+  ScopedLibrary ntdll(LoadLibraryW(L"ntdll.dll"));
   if (ntdll) {
     auto numbers = reinterpret_cast<RtlGetNtVersionNumbersFn>(
-        GetProcAddress(ntdll, "RtlGetNtVersionNumbers"));
+        GetProcAddress(ntdll.get(), "RtlGetNtVersionNumbers"));
     if (numbers) {
       DWORD build = 0;
       numbers(&major, &minor, &build);
       build &= 0xFFFF;  // the high bits flag checked/free builds
     }
-    FreeLibrary(ntdll);
   }
   // The product type is only known from GetVersionExW.
   return ClassifyOs(major, minor, info.wProductType);

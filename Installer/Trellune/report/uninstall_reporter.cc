@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "engine/byte_buffer.h"
-#include "engine/decimal_text.h"
+#include "engine/util/byte_buffer.h"
+#include "engine/util/decimal_text.h"
+#include "engine/util/text_encoding.h"
 #include "report/http_client.h"
 #include "report/payload_crypto.h"
 #include "report/report_endpoint.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/text_encoding.h"
 #include "gtest/gtest.h"
 #include "report/payload_crypto.h"
 #include "report/report_endpoint.h"

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include "engine/util/scoped_win.h"
+
 #include "toolkit/button_ui.h"
 #include "toolkit/container_ui.h"
 #include "toolkit/control_accessible.h"
@@ -223,9 +225,8 @@ bool HandleAccessibilityMessage(CPaintManagerUI* manager, UINT msg, WPARAM wpara
     return false;
   const OleaccLibrary* library = GetOleaccLibrary();
   if (library == nullptr) return false;
-  CControlAccessible* root = CControlAccessible::For(manager->GetRoot());
-  *result = library->lresult_from_object(__uuidof(IAccessible), wparam, root);
-  root->Release();
+  ScopedComPtr<CControlAccessible> root(CControlAccessible::For(manager->GetRoot()));
+  *result = library->lresult_from_object(__uuidof(IAccessible), wparam, root.get());
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/util/text_encoding.h"
 #include "toolkit/button_ui.h"
 #include "toolkit/check_box_ui.h"
 #include "toolkit/container_ui.h"
@@ -14,7 +15,6 @@
 #include "toolkit/resource_manager.h"
 #include "toolkit/resource_source.h"
 #include "toolkit/tab_layout_ui.h"
-#include "toolkit/utf8.h"
 #include "toolkit/vertical_layout_ui.h"
 
 namespace {
@@ -44,7 +44,7 @@ const ControlFactory kBuiltinControls[] = {
 
 // Builds one element and its subtree; null when nobody makes the element.
 CControlUI* BuildElement(const pugi::xml_node& node, IDialogBuilderCallback* callback) {
-  std::wstring name = toolkit::Utf8ToWide(node.name());
+  std::wstring name = Utf8ToWide(node.name());
   CControlUI* control = CDialogBuilder::CreateBuiltinControl(name);
   if (control == nullptr && callback != nullptr) control = callback->CreateControl(name.c_str());
   if (control == nullptr) return nullptr;
@@ -58,8 +58,8 @@ CControlUI* BuildElement(const pugi::xml_node& node, IDialogBuilderCallback* cal
     control->ApplyAttributeList(*defaults);
   }
   for (pugi::xml_attribute attribute : node.attributes()) {
-    control->SetAttribute(toolkit::Utf8ToWide(attribute.name()),
-                          toolkit::Utf8ToWide(attribute.value()));
+    control->SetAttribute(Utf8ToWide(attribute.name()),
+                          Utf8ToWide(attribute.value()));
   }
   IContainerUI* container = dynamic_cast<IContainerUI*>(control);
   for (pugi::xml_node child : node.children()) {
@@ -105,8 +105,8 @@ CControlUI* CDialogBuilder::CreateFromXml(const std::string& xml, IDialogBuilder
   if (std::string(root.name()) == "Window") {
     if (manager != nullptr) {
       for (pugi::xml_attribute attribute : root.attributes()) {
-        manager->SetWindowAttribute(toolkit::Utf8ToWide(attribute.name()),
-                                    toolkit::Utf8ToWide(attribute.value()));
+        manager->SetWindowAttribute(Utf8ToWide(attribute.name()),
+                                    Utf8ToWide(attribute.value()));
       }
     }
     for (pugi::xml_node child : root.children()) {

@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/util/text_encoding.h"
 #include "toolkit/attribute_parser.h"
-#include "toolkit/utf8.h"
 
 namespace toolkit {
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/util/scoped_win.h"
 #include "toolkit/png_decoder.h"
 #include "toolkit/resource_source.h"
 #include "toolkit/skin_warm_up.h"
@@ -32,10 +33,11 @@ std::unique_ptr<toolkit::DibPicture> DecodePicture(const std::string& bytes) {
   toolkit::DecodedPicture png;
   if (toolkit::DecodePng(bytes, &png) == toolkit::PngResult::kDecoded)
     return toolkit::DibPicture::FromPixels(png.width, png.height, png.pixels.data());
-  IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                      static_cast<UINT>(bytes.size()));
-  if (stream == nullptr) return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+  // Declared first, so released after the bitmap that reads from it.
+  ScopedComPtr<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                 static_cast<UINT>(bytes.size())));
+  if (!stream) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
   std::unique_ptr<toolkit::DibPicture> copy;
   if (decoded && decoded->GetLastStatus() == Gdiplus::Ok && decoded->GetWidth() > 0 &&
       decoded->GetHeight() > 0) {
@@ -55,8 +57,6 @@ std::unique_ptr<toolkit::DibPicture> DecodePicture(const std::string& bytes) {
       decoded->UnlockBits(&source);
     }
   }
-  decoded.reset();
-  stream->Release();
   return copy;
 }
 
@@ -102,9 +102,11 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
   // Above 96 DPI the windows will draw the 2x pictures: those are decoded
   // up front too (a skin without them just has nothing more to read).
   std::vector<std::wstring> files = list.images;
-  HDC screen = GetDC(nullptr);
-  const int screen_dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  int screen_dpi = 96;
+  {
+    ScopedGetDc screen(nullptr);
+    if (screen.get() != nullptr) screen_dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  }
   if (screen_dpi > 96) {
     for (const std::wstring& file : list.images) files.push_back(DoubleSizeFile(file));
   }
@@ -160,9 +162,11 @@ Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& unscaled, int
   // Built from a LOGFONT on the screen DC so that the system's font
   // substitution applies to the face name, as it does for GDI text.
   LOGFONTW logfont = toolkit::LogFontFor(spec);
-  HDC screen = GetDC(nullptr);
-  auto font = std::make_unique<Gdiplus::Font>(screen, &logfont);
-  ReleaseDC(nullptr, screen);
+  std::unique_ptr<Gdiplus::Font> font;
+  {
+    ScopedGetDc screen(nullptr);
+    font = std::make_unique<Gdiplus::Font>(screen.get(), &logfont);
+  }
   if (font->GetLastStatus() != Gdiplus::Ok || !font->IsAvailable()) {
     INT style = (spec.bold ? Gdiplus::FontStyleBold : 0) | (spec.italic ? Gdiplus::FontStyleItalic : 0) |
                 (spec.underline ? Gdiplus::FontStyleUnderline : 0);
@@ -202,7 +206,7 @@ HFONT CResourceManager::GetGdiFont(int id, int dpi) {
   const LOGFONTW logfont = toolkit::LogFontFor(FontAtDpi(spec->second, dpi));
   HFONT font = CreateFontIndirectW(&logfont);
   if (font == nullptr) return nullptr;
-  gdi_fonts_[FontKey(spec->first, dpi)].reset(font);
+  gdi_fonts_[FontKey(spec->first, dpi)].Reset(font);
   return font;
 }
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 
+#include "engine/util/scoped_win.h"
 #include "toolkit/dib_picture.h"
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_list.h"
@@ -83,11 +83,8 @@ class CResourceManager {
   std::map<int, std::unique_ptr<Gdiplus::Font>> fonts_;
   int default_font_id_ = -1;
   std::unique_ptr<Gdiplus::Font> builtin_font_;
-  // Deletes a GDI font when its entry goes.
-  struct GdiFontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-  };
-  std::map<int, std::unique_ptr<std::remove_pointer<HFONT>::type, GdiFontDeleter>> gdi_fonts_;
+  // Each GDI font is deleted when its entry goes.
+  std::map<int, ScopedGdiObject<HFONT>> gdi_fonts_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> images_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "toolkit/utf8.h"
+#include "engine/util/scoped_win.h"
+#include "engine/util/text_encoding.h"
 #include "toolkit/zip_reader.h"
 
 namespace {
@@ -22,19 +23,18 @@ SourceState& State() {
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= toolkit::ZipReader::kMaxMemberSize;
+  bool ok = GetFileSizeEx(file.get(), &size) && size.QuadPart <= toolkit::ZipReader::kMaxMemberSize;
   if (ok) {
     bytes->resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
     ok = bytes->empty() ||
-         (::ReadFile(file, &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+         (::ReadFile(file.get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) &&
           read == bytes->size());
   }
-  CloseHandle(file);
   if (!ok) bytes->clear();
   return ok;
 }
@@ -73,7 +73,7 @@ bool CResourceSource::ReadFile(const std::wstring& name, std::string* bytes) {
     for (wchar_t& c : member) {
       if (c == L'\\') c = L'/';
     }
-    return state.archive.Read(toolkit::WideToUtf8(member), bytes);
+    return state.archive.Read(WideToUtf8(member), bytes);
   }
   return ReadWholeFile(state.folder + name, bytes);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/util/scoped_win.h"
 #include "toolkit/png_decoder.h"
 
 namespace toolkit {
@@ -14,26 +15,21 @@ namespace {
 const wchar_t kSample[] = L"Pomerix 0123456789% 卸载向导正在删除文件完成是否确定数据恢复用户";
 
 void WarmUpFonts(const std::vector<FontSpec>& specs) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return;
+  ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return;
   uint32_t* pixels = nullptr;
-  HBITMAP bitmap = CreateTopDownDib(64, 16, &pixels);
-  HGDIOBJ old_bitmap = bitmap ? SelectObject(dc, bitmap) : nullptr;
+  ScopedGdiObject<HBITMAP> bitmap(CreateTopDownDib(64, 16, &pixels));
+  ScopedSelectObject bitmap_selected(dc.get(), bitmap.get());
   const int length = static_cast<int>(wcslen(kSample));
   for (const FontSpec& spec : specs) {
     LOGFONTW logfont = LogFontFor(spec);
-    HFONT font = CreateFontIndirectW(&logfont);
-    if (font == nullptr) continue;
-    HGDIOBJ old_font = SelectObject(dc, font);
+    ScopedGdiObject<HFONT> font(CreateFontIndirectW(&logfont));
+    if (!font) continue;
+    ScopedSelectObject font_selected(dc.get(), font.get());
     TEXTMETRICW metrics;
-    GetTextMetricsW(dc, &metrics);
-    ExtTextOutW(dc, 0, 0, 0, nullptr, kSample, length, nullptr);
-    SelectObject(dc, old_font);
-    DeleteObject(font);
+    GetTextMetricsW(dc.get(), &metrics);
+    ExtTextOutW(dc.get(), 0, 0, 0, nullptr, kSample, length, nullptr);
   }
-  if (old_bitmap) SelectObject(dc, old_bitmap);
-  if (bitmap) DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 // Decodes |files| into |decoded|, in order; what is not a PNG this toolkit

@@ -42,8 +42,8 @@ const wchar_t* WindowImplBase::QueryControlText(const wchar_t* /*text_id*/,
 }
 
 void WindowImplBase::OnFinalMessage(HWND /*hwnd*/) {
-  m_pm.RemoveMessageFilter(this);
-  m_pm.RemoveNotifier(this);
+  pm_.RemoveMessageFilter(this);
+  pm_.RemoveNotifier(this);
 }
 
 void WindowImplBase::InitWindow() {}
@@ -67,12 +67,12 @@ LRESULT WindowImplBase::OnCreate(UINT /*msg*/, WPARAM /*wparam*/, LPARAM /*lpara
   SetWindowPos(GetHWND(), nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
-  m_pm.Init(GetHWND());
-  m_pm.SetTextProvider(this);
-  m_pm.AddMessageFilter(this);
+  pm_.Init(GetHWND());
+  pm_.SetTextProvider(this);
+  pm_.AddMessageFilter(this);
   const std::wstring skin = GetSkinFile();
   CDialogBuilder builder;
-  CControlUI* root = builder.Create(skin, this, &m_pm);
+  CControlUI* root = builder.Create(skin, this, &pm_);
   if (root == nullptr) {
     // Without its layout the window has nothing to show; the program
     // cannot go on.
@@ -80,8 +80,8 @@ LRESULT WindowImplBase::OnCreate(UINT /*msg*/, WPARAM /*wparam*/, LPARAM /*lpara
     MessageBoxW(nullptr, text.c_str(), L"Duilib", MB_OK | MB_ICONERROR);
     std::exit(1);
   }
-  m_pm.AttachDialog(root);
-  m_pm.AddNotifier(this);
+  pm_.AttachDialog(root);
+  pm_.AddNotifier(this);
   InitWindow();
   return 0;
 }
@@ -90,12 +90,12 @@ LRESULT WindowImplBase::OnNcHitTest(UINT msg, WPARAM wparam, LPARAM lparam, BOOL
   POINT pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   ScreenToClient(GetHWND(), &pt);
   handled = TRUE;
-  return m_pm.IsCaptionPoint(pt) ? HTCAPTION : HTCLIENT;
+  return pm_.IsCaptionPoint(pt) ? HTCAPTION : HTCLIENT;
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
-  if (m_pm.PreMessageHandler(msg, wparam, lparam, result)) return result;
+  if (pm_.PreMessageHandler(msg, wparam, lparam, result)) return result;
 
   BOOL handled = FALSE;
   switch (msg) {
@@ -112,6 +112,6 @@ LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
   }
   if (handled) return result;
-  if (m_pm.MessageHandler(msg, wparam, lparam, result)) return result;
+  if (pm_.MessageHandler(msg, wparam, lparam, result)) return result;
   return CWindowWnd::HandleMessage(msg, wparam, lparam);
 }

@@ -25,7 +25,7 @@ class WindowImplBase : public CWindowWnd,
   WindowImplBase();
   ~WindowImplBase() override;
 
-  CPaintManagerUI& GetPaintManager() { return m_pm; }
+  CPaintManagerUI& GetPaintManager() { return pm_; }
 
   // Default handling: handlers added to the CNotifyPump first; then clicks
   // on controls named "closebtn", "minbtn", "maxbtn" and "restorebtn"
@@ -59,7 +59,7 @@ class WindowImplBase : public CWindowWnd,
   virtual LRESULT OnCreate(UINT msg, WPARAM wparam, LPARAM lparam, BOOL& handled);
   LRESULT OnNcHitTest(UINT msg, WPARAM wparam, LPARAM lparam, BOOL& handled);
 
-  CPaintManagerUI m_pm;
+  CPaintManagerUI pm_;
 };
 
 #endif  // TRELLUNE_TOOLKIT_WINDOW_IMPL_BASE_H_

@@ -28,7 +28,7 @@ class SampleWindow : public WindowImplBase {
  protected:
   const wchar_t* GetWindowClassName() const override { return L"ToolkitSampleWindow"; }
   std::wstring GetSkinFile() override { return L"Sample.xml"; }
-  void InitWindow() override { initialised = m_pm.FindControl(L"ok") != nullptr; }
+  void InitWindow() override { initialised = pm_.FindControl(L"ok") != nullptr; }
   LRESULT ResponseDefaultKeyEvent(WPARAM key) override {
     keys.push_back(key);
     return key == VK_ESCAPE ? 1 : 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "engine/util/scoped_win.h"
+
 namespace {
 
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
@@ -16,17 +18,17 @@ void WriteDump(EXCEPTION_POINTERS* pointers) {
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   if (length == 0) return;
   lstrcatW(path, L".dmp");
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  ScopedHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
+                                nullptr));
+  if (!file) return;
   MINIDUMP_EXCEPTION_INFORMATION exception = {};
   exception.ThreadId = GetCurrentThreadId();
   exception.ExceptionPointers = pointers;
   exception.ClientPointers = TRUE;
   // A failed write leaves a partial file; the process ends all the same.
-  MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithDataSegs,
+  MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), MiniDumpWithDataSegs,
                     &exception, nullptr, nullptr);
-  CloseHandle(file);
 }
 
 // The terminate handler. With this toolchain a C++ exception that nothing

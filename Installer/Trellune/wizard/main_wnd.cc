@@ -5,7 +5,6 @@
 #include "engine/settings_store.h"
 #include "engine/sweepora_app.h"
 #include "engine/tidovan_script.h"
-#include "engine/ui_task_dispatcher.h"
 #include "toolkit/control_ui.h"
 #include "toolkit/option_ui.h"
 #include "toolkit/paint_manager_ui.h"
@@ -95,10 +94,10 @@ int CMainWnd::PageIndex(const std::wstring& name) const {
 }
 
 void CMainWnd::InitWindow() {
-  step_tab_ = dynamic_cast<CTabLayoutUI*>(m_pm.FindControl(L"stepTabLayout"));
-  welcome_background_ = m_pm.FindControl(L"layoutWelcomeBg");
-  progress_background_ = m_pm.FindControl(L"layoutProgressBg");
-  complete_background_ = m_pm.FindControl(L"layoutCompleteBg");
+  step_tab_ = dynamic_cast<CTabLayoutUI*>(pm_.FindControl(L"stepTabLayout"));
+  welcome_background_ = pm_.FindControl(L"layoutWelcomeBg");
+  progress_background_ = pm_.FindControl(L"layoutProgressBg");
+  complete_background_ = pm_.FindControl(L"layoutCompleteBg");
 
   ShowPage(PageIndex(kWelcomeWidget));
   SetProductIcon();
@@ -114,7 +113,7 @@ void CMainWnd::InitWindow() {
 void CMainWnd::SetProductIcon() {
   // The taskbar and Alt+Tab show the big icon, the window's menu the small
   // one; both drawn for the window's scale from the icon's sizes.
-  const int dpi = m_pm.GetDpi();
+  const int dpi = pm_.GetDpi();
   const HINSTANCE program = GetModuleHandleW(nullptr);
   for (const bool big : {true, false}) {
     const int side = MulDiv(big ? 32 : 16, dpi, 96);
@@ -122,7 +121,7 @@ void CMainWnd::SetProductIcon() {
         LoadImageW(program, MAKEINTRESOURCEW(kProductIconId), IMAGE_ICON, side, side, 0));
     if (icon == nullptr) continue;
     SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    (big ? big_icon_ : small_icon_).reset(icon);
+    (big ? big_icon_ : small_icon_).Reset(icon);
   }
 }
 
@@ -192,8 +191,8 @@ void CMainWnd::OnStateChanged(const eState& /*state*/) {
 void CMainWnd::OnFinish() {
   running_ = false;
   completed_ = true;
-  ShowWhen(m_pm.FindControl(kRestartNotice), engine_.restart_needed);
-  ShowWhen(m_pm.FindControl(kLeftNotice), engine_.product_left);
+  ShowWhen(pm_.FindControl(kRestartNotice), engine_.restart_needed);
+  ShowWhen(pm_.FindControl(kLeftNotice), engine_.product_left);
   ShowPage(PageIndex(kCompleteWidget));
 }
 
@@ -219,7 +218,7 @@ LRESULT CMainWnd::OnSysCommand(UINT /*msg*/, WPARAM wparam, LPARAM /*lparam*/, B
   return 0;
 }
 
-void RunWizard() {
+std::shared_ptr<CMainWnd> RunWizard() {
   auto window = std::make_shared<CMainWnd>();
   if (window->Create(nullptr, kWindowTitle, kWindowStyle, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr) != nullptr) {
@@ -228,9 +227,7 @@ void RunWizard() {
     CPaintManagerUI::MessageLoop();
   }
   // A window that could not be created leaves nothing to wait for; the
-  // teardown below still runs.
+  // taskbar interface is released all the same.
   TaskbarProgress::Instance().Release();
-  PumpUiTasks();
-  DestroyDispatchWindow();
-  window.reset();
+  return window;
 }

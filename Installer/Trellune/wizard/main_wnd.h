@@ -13,9 +13,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "engine/sweepora_composer.h"
+#include "engine/util/scoped_win.h"
 #include "toolkit/window_impl_base.h"
 #include "wizard/wizard_rules.h"
 
@@ -116,18 +116,16 @@ class CMainWnd : public WindowImplBase {
   CControlUI* progress_background_ = nullptr;
   CControlUI* complete_background_ = nullptr;
   // The window's icons, destroyed after the window.
-  struct IconDeleter {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-  };
-  std::unique_ptr<std::remove_pointer<HICON>::type, IconDeleter> big_icon_;
-  std::unique_ptr<std::remove_pointer<HICON>::type, IconDeleter> small_icon_;
+  ScopedIcon big_icon_;
+  ScopedIcon small_icon_;
 };
 
 // Creates, centres and shows the wizard, runs the UI thread's message loop
-// until the window is gone, then releases the taskbar interface, runs the
-// UI tasks still queued (they may still reach the window object), destroys
-// the dispatch window and drops the window. Needs COM on this thread, the
-// dispatch window and the loaded skin.
-void RunWizard();
+// until the window is gone, then releases the taskbar interface. Answers the
+// window object (never null, also when the window could not be made): UI
+// tasks still queued may reach it, so the caller keeps it until they have run
+// (UninstallSession::End). Needs COM on this thread, the dispatch window and
+// the loaded skin.
+std::shared_ptr<CMainWnd> RunWizard();
 
 #endif  // TRELLUNE_WIZARD_MAIN_WND_H_

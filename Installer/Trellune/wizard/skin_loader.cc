@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/byte_buffer.h"
 #include "engine/process_launch.h"
 #include "engine/sweepora_app.h"
+#include "engine/util/byte_buffer.h"
 #include "toolkit/resource_manager.h"
 #include "toolkit/resource_source.h"
 #include "wizard/skin_key_pieces.h"
@@ -44,7 +44,7 @@ void BuildSkinKey(uint8_t key[32], uint8_t iv[16]) {
 
 }  // namespace
 
-void CSweeporaApp::LoadSkin() { LoadSkinInto(skin_archive()); }
+void LoadWizardSkin() { LoadSkinInto(GetSweeporaApp()->skin_archive()); }
 
 void LoadSkinInto(ByteBuffer& archive) {
   CResourceSource::SetResourceType(UILIB_RESOURCETYPE::UILIB_ZIPMEMORY);

@@ -1,8 +1,7 @@
 // Loads the wizard's skin: the enciphered ZIP archive stored as the
 // resource "IDR_ZIPRES" of type "ZIPRES" in the program's own executable is
 // deciphered into the application object's archive buffer and becomes the
-// toolkit's resource source. CSweeporaApp::LoadSkin (declared with the
-// application object) is defined with these functions.
+// toolkit's resource source.
 #ifndef TRELLUNE_WIZARD_SKIN_LOADER_H_
 #define TRELLUNE_WIZARD_SKIN_LOADER_H_
 
@@ -11,6 +10,10 @@
 #include <vector>
 
 class ByteBuffer;
+
+// The program's skin: LoadSkinInto with the application object's archive
+// buffer, which lives for the rest of the run.
+void LoadWizardSkin();
 
 // Makes |archive| the toolkit's resource source and loads "res.xml" from
 // it: the source becomes an in-memory archive, the resource folder the

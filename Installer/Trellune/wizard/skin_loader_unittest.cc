@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_buffer.h"
+#include "engine/util/byte_buffer.h"
 #include "toolkit/check_box_ui.h"
 #include "toolkit/dialog_builder.h"
 #include "toolkit/horizontal_layout_ui.h"

@@ -19,7 +19,7 @@ TaskbarProgress& TaskbarProgress::Instance() {
 }
 
 void TaskbarProgress::Attach(HWND window) {
-  if (taskbar_ != nullptr || failed_) return;
+  if (taskbar_ || failed_) return;
   window_ = window;
   void* created = nullptr;
   HRESULT hr = CoCreateInstance(kClsidTaskbarList, nullptr, CLSCTX_INPROC_SERVER, kIidTaskbarList3,
@@ -29,17 +29,15 @@ void TaskbarProgress::Attach(HWND window) {
     failed_ = true;
     return;
   }
-  taskbar_ = static_cast<ITaskbarList3*>(created);
+  taskbar_.Reset(static_cast<ITaskbarList3*>(created));
 }
 
 void TaskbarProgress::SetProgress(int position) {
-  if (taskbar_ == nullptr) return;
+  if (!taskbar_) return;
   const ULONGLONG completed = static_cast<ULONGLONG>(static_cast<LONGLONG>(position));
-  last_result_ = taskbar_->SetProgressValue(window_, completed, 100);
+  last_result_ = taskbar_.get()->SetProgressValue(window_, completed, 100);
 }
 
 void TaskbarProgress::Release() {
-  if (taskbar_ == nullptr) return;
-  taskbar_->Release();
-  taskbar_ = nullptr;
+  taskbar_.Reset();
 }

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <shobjidl.h>
 
+#include "engine/util/scoped_win.h"
+
 class TaskbarProgress {
  public:
   // The process-wide record; created with thread-safe initialisation and
@@ -29,7 +31,7 @@ class TaskbarProgress {
   // mark stays as it is.
   void Release();
 
-  bool HasInterface() const { return taskbar_ != nullptr; }
+  bool HasInterface() const { return taskbar_.is_valid(); }
   bool failed() const { return failed_; }
   HWND window() const { return window_; }
   // What the last SetProgressValue call answered (E_POINTER before any).
@@ -38,7 +40,7 @@ class TaskbarProgress {
  private:
   TaskbarProgress() = default;
 
-  ITaskbarList3* taskbar_ = nullptr;
+  ScopedComPtr<ITaskbarList3> taskbar_;
   HWND window_ = nullptr;
   bool failed_ = false;
   HRESULT last_result_ = E_POINTER;

@@ -1,6 +1,6 @@
 #include "wizard/wizard_rules.h"
 
-#include "engine/decimal_text.h"
+#include "engine/util/decimal_text.h"
 
 namespace wizard {
 

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "engine/util/scoped_win.h"
+#include "engine/util/text_encoding.h"
+
 int wmain() {
   wchar_t path[MAX_PATH * 4] = {};
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
@@ -17,17 +20,12 @@ int wmain() {
   int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
   std::wstring record = std::wstring(GetCommandLineW()) + L"\nshow=" + std::to_wstring(show) + L"\n";
 
-  int size = WideCharToMultiByte(CP_UTF8, 0, record.c_str(), static_cast<int>(record.size()),
-                                 nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, record.c_str(), static_cast<int>(record.size()), &text[0], size,
-                      nullptr, nullptr);
-  HANDLE file = CreateFileW((std::wstring(path) + L".record").c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
+  const std::string text = WideToUtf8(record);
+  ScopedHandle file(CreateFileW((std::wstring(path) + L".record").c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file)
     return 1;
   DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   return 0;
 }

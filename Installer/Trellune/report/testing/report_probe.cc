@@ -20,9 +20,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/byte_buffer.h"
 #include "engine/qid_global.h"
 #include "engine/settings_store.h"
+#include "engine/util/byte_buffer.h"
+#include "engine/util/text_encoding.h"
 #include "report/http_client.h"
 #include "report/report_record.h"
 #include "report/uninstall_reporter.h"
@@ -34,16 +35,6 @@ bool TakeOption(const std::string& arg, const char* name, std::string* value) {
   if (arg.compare(0, prefix.size(), prefix) != 0) return false;
   *value = arg.substr(prefix.size());
   return true;
-}
-
-std::wstring AnsiToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
 }
 
 int Send(const std::string& url, const std::string& settings, int repeat) {

@@ -1,4 +1,4 @@
-#include "engine/decimal_text.h"
+#include "engine/util/decimal_text.h"
 
 std::wstring DecimalText(long long value) {
   // Worked on the magnitude as unsigned so that the most negative value has

@@ -1,8 +1,8 @@
 // A growable byte buffer that keeps small contents in place and moves larger
 // ones to the heap. It holds the deciphered skin archive and HTTP response
 // bodies.
-#ifndef TRELLUNE_ENGINE_BYTE_BUFFER_H_
-#define TRELLUNE_ENGINE_BYTE_BUFFER_H_
+#ifndef TRELLUNE_ENGINE_UTIL_BYTE_BUFFER_H_
+#define TRELLUNE_ENGINE_UTIL_BYTE_BUFFER_H_
 
 #include <cstdint>
 
@@ -49,4 +49,4 @@ class ByteBuffer {
   uint32_t step_ = kGrowthStep;
 };
 
-#endif  // TRELLUNE_ENGINE_BYTE_BUFFER_H_
+#endif  // TRELLUNE_ENGINE_UTIL_BYTE_BUFFER_H_

@@ -2,8 +2,8 @@
 // callback to the test, and devices whose answers and backup behaviour the
 // test sets.
 
-#ifndef BACKUP_TEST_FAKE_LINQORA_H_
-#define BACKUP_TEST_FAKE_LINQORA_H_
+#ifndef BACKUP_TESTING_FAKE_LINQORA_H_
+#define BACKUP_TESTING_FAKE_LINQORA_H_
 
 #include <windows.h>
 
@@ -102,4 +102,4 @@ class FakeLinqoraManager : public CLinqoraManager {
 
 }  // namespace coffrel_test
 
-#endif  // BACKUP_TEST_FAKE_LINQORA_H_
+#endif  // BACKUP_TESTING_FAKE_LINQORA_H_

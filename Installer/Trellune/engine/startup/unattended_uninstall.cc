@@ -1,13 +1,13 @@
-#include "engine/unattended_uninstall.h"
+#include "engine/startup/unattended_uninstall.h"
 
 #include <windows.h>
 
 #include "engine/command_line_switches.h"
 #include "engine/settings_store.h"
+#include "engine/startup/uninstall_session.h"
 #include "engine/sweepora_app.h"
 #include "engine/sweepora_composer.h"
 #include "engine/tidovan_script.h"
-#include "engine/ui_task_dispatcher.h"
 
 const wchar_t kWizardSwitch[] = L"unstall";
 const wchar_t kSilentSwitch[] = L"silent";
@@ -29,20 +29,18 @@ std::wstring CompanionArguments(const CommandLineSwitches& switches) {
 }
 
 int RunUnattendedUninstall(bool delete_user_data) {
-  const std::shared_ptr<CSweeporaApp>& app = GetSweeporaApp();
-  app->LoadDefaults();
-  app->LoadIdentity();
+  LoadSessionSettings();
   SettingsStore::Instance().SetInt(kSettingDeleteUserDat, delete_user_data ? 1 : 0);
-  return RunScriptWithoutWindow(app->script().get());
+  return RunScriptWithoutWindow(GetSweeporaApp()->script().get());
 }
 
 int RunScriptWithoutWindow(CTidovanScript* script) {
   // The reports travel the same way as for the wizard, so the run is the
   // same; only nobody shows them.
-  CreateDispatchWindow();
+  UninstallSession session;
   // Without the window no report reaches this thread, the finish included:
   // the loop below would wait for ever, and a deployment with it.
-  if (!GetDispatchWindow())
+  if (!session.has_dispatch_window())
     return kUnattendedFailureExitCode;
 
   // The finish ends the loop; so does the "not started" state, after which no
@@ -56,8 +54,7 @@ int RunScriptWithoutWindow(CTidovanScript* script) {
       ::DispatchMessageW(&message);
     }
   }
-  PumpUiTasks();
-  DestroyDispatchWindow();
+  session.End();
   // The finish was posted after the script's last write of its flags.
   return script ? script->ExitCode() : kUnattendedFailureExitCode;
 }

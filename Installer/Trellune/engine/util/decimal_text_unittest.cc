@@ -1,4 +1,4 @@
-#include "engine/decimal_text.h"
+#include "engine/util/decimal_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/byte_buffer.h"
+#include "engine/util/byte_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The uninstall without a window, for administrators' scripts and software
 // distribution: the same script, steps, pauses and report as the wizard, with
 // the user-data choice taken from the command line.
-#ifndef TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_
-#define TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_
+#ifndef TRELLUNE_ENGINE_STARTUP_UNATTENDED_UNINSTALL_H_
+#define TRELLUNE_ENGINE_STARTUP_UNATTENDED_UNINSTALL_H_
 
 #include <string>
 
@@ -35,14 +35,14 @@ constexpr int kUnattendedFailureExitCode = 1603;
 // (CSweeporaComposer::WaitForWorkers) before the process ends.
 int RunUnattendedUninstall(bool delete_user_data);
 
-// On the thread that is to be the UI thread: creates the dispatch window,
-// starts |script| (not owned) on the process-wide composer and runs a message
+// On the thread that is to be the UI thread: begins an uninstall session
+// (the dispatch window), starts |script| (not owned) on the process-wide composer and runs a message
 // loop without any window until the finish report (or the "not started"
-// state) has arrived; then runs the queued reports, destroys the dispatch
-// window and answers the script's exit code: 0 all removed, 3010 removed with
+// state) has arrived; then ends the session (the queued reports run, the
+// dispatch window goes) and answers the script's exit code: 0 all removed, 3010 removed with
 // deletions waiting for the next restart, 1603 something of the product left
 // or no run at all. When the dispatch window cannot be created, answers
 // kUnattendedFailureExitCode at once, without starting the script.
 int RunScriptWithoutWindow(CTidovanScript* script);
 
-#endif  // TRELLUNE_ENGINE_UNATTENDED_UNINSTALL_H_
+#endif  // TRELLUNE_ENGINE_STARTUP_UNATTENDED_UNINSTALL_H_

@@ -1,4 +1,4 @@
-#include "backup/test/test_support.h"
+#include "backup/testing/test_support.h"
 
 #include <fcntl.h>
 #include <io.h>

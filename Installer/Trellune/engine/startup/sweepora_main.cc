@@ -6,13 +6,12 @@
 
 #include "engine/command_line_switches.h"
 #include "engine/process_launch.h"
-#include "engine/settings_store.h"
-#include "engine/sweepora_app.h"
+#include "engine/startup/unattended_uninstall.h"
+#include "engine/startup/uninstall_session.h"
 #include "engine/sweepora_composer.h"
-#include "engine/ui_task_dispatcher.h"
-#include "engine/unattended_uninstall.h"
 #include "toolkit/resource_source.h"
 #include "wizard/main_wnd.h"
+#include "wizard/skin_loader.h"
 
 namespace {
 
@@ -20,19 +19,16 @@ const wchar_t kCompanionName[] = L"Ambrisel.exe";
 
 // The wizard path, on the main thread, which is the UI thread from here on.
 void RunUninstallWizard(HINSTANCE instance) {
-  const std::shared_ptr<CSweeporaApp>& app = GetSweeporaApp();
   // Before any skin, resource or window is loaded.
   CResourceSource::SetInstance(instance);
 
-  // Must exist before any worker can post a report.
-  CreateDispatchWindow();
-  app->LoadDefaults();
-  app->LoadIdentity();
-
-  app->LoadSkin();
-  // Shows the wizard until its window is gone; it then runs the queued UI
-  // tasks and destroys the dispatch window itself.
-  RunWizard();
+  UninstallSession session;
+  LoadSessionSettings();
+  LoadWizardSkin();
+  // Shows the wizard until its window is gone. The reports still queued may
+  // reach the window object, so it is kept until the session has ended.
+  std::shared_ptr<CMainWnd> window = RunWizard();
+  session.End();
 }
 
 // Where Windows offers it (Windows 10 21H2 and later), the process follows no

@@ -1,8 +1,8 @@
 // Helpers shared by the backup library's tests: temporary folders, capture of
 // standard output, a recording listener and the simulator's location.
 
-#ifndef BACKUP_TEST_TEST_SUPPORT_H_
-#define BACKUP_TEST_TEST_SUPPORT_H_
+#ifndef BACKUP_TESTING_TEST_SUPPORT_H_
+#define BACKUP_TESTING_TEST_SUPPORT_H_
 
 #include <windows.h>
 
@@ -92,4 +92,4 @@ void SetVariable(const char* name, const char* value);
 
 }  // namespace coffrel_test
 
-#endif  // BACKUP_TEST_TEST_SUPPORT_H_
+#endif  // BACKUP_TESTING_TEST_SUPPORT_H_

@@ -1,5 +1,5 @@
 // What start-up passes on to the companion, and when it runs without window.
-#include "engine/unattended_uninstall.h"
+#include "engine/startup/unattended_uninstall.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "backup/test/fake_linqora.h"
+#include "backup/testing/fake_linqora.h"
 
 namespace coffrel_test {
 
