@@ -142,8 +142,9 @@ TEST(InstallFolderGuardTest, RefusesThisSystemsFolders) {
                                                 &FOLDERID_PublicDownloads, &FOLDERID_PublicMusic};
   for (const KNOWNFOLDERID* id : kKnownFolders) {
     PWSTR path = nullptr;
-    if (SUCCEEDED(::SHGetKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+    if (SUCCEEDED(::SHGetKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) {
       EXPECT_FALSE(IsAccepted(path)) << path;
+    }
     ::CoTaskMemFree(path);
   }
   wchar_t temp[MAX_PATH + 1] = {};

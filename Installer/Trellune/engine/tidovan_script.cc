@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/file_removal.h"
-#include "engine/verified_folder.h"
 #include "engine/install_folder_guard.h"
 #include "engine/process_termination.h"
 #include "engine/registry_cleanup.h"
@@ -14,6 +13,7 @@
 #include "engine/sweepora_composer.h"
 #include "engine/uninstall_log.h"
 #include "engine/util/text_encoding.h"
+#include "engine/verified_folder.h"
 #include "report/uninstall_reporter.h"
 
 const wchar_t kCheckingMessage[] = L"正在检查卸载环境...";

@@ -52,11 +52,15 @@ if(SWEEPORA_REPORTS_TO_LOCAL_RECEIVER)
     add_test(NAME report_e2e.${case}
              COMMAND "${SWEEPORA_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/testing/report_e2e_test.py"
                      --case ${case} --build-info "${_info}")
+    # The probe loads the settings defaults, which create the user-data
+    # folder in the shared prefix: never while an uninstall case checks that
+    # its run removed that folder.
     set_tests_properties(report_e2e.${case} PROPERTIES LABELS "report;e2e" TIMEOUT 240
-                         SKIP_RETURN_CODE 77)
+                         SKIP_RETURN_CODE 77 RESOURCE_LOCK uninstall_prefix)
   endforeach()
   # The built-in endpoint is the fixed loopback port every end-to-end test shares.
-  set_tests_properties(report_e2e.builtin PROPERTIES RESOURCE_LOCK sweepora_report_receiver_port)
+  set_tests_properties(report_e2e.builtin PROPERTIES
+                       RESOURCE_LOCK "uninstall_prefix;sweepora_report_receiver_port")
 else()
   message(STATUS "Uninstall report end-to-end tests skipped: the build does not trust the test CA")
 endif()
