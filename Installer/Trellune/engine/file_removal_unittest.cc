@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/file_handle.h"
 #include "engine/install_folder_guard.h"
 #include "engine/settings_store.h"
 #include "engine/testing/removal_test_support.h"
@@ -72,6 +73,27 @@ TEST(FileRemovalTextTest, SettingFlagReadsLikeCInteger) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.set, IsSettingFlagSet(c.text)) << c.text;
+}
+
+// The walk's rule for an opened entry: the system's name of it must be its
+// folder's name, one separator and its own name, case aside.
+TEST(FileRemovalTextTest, EntryNameMustBeDirectlyInItsFolder) {
+  const std::wstring folder = L"\\??\\C:\\Data\\Tree";
+  struct Case {
+    std::wstring object_name;
+    std::wstring folder;
+    bool inside;
+  } cases[] = {
+      {L"\\??\\C:\\Data\\Tree\\f1.dat", folder, true},
+      {L"\\??\\c:\\DATA\\tree\\F1.DAT", folder, true},
+      {L"\\??\\C:\\f1.dat", L"\\??\\C:\\", true},
+      {L"\\??\\C:\\Data\\Other\\f1.dat", folder, false},  // a link's target
+      {L"\\??\\C:\\Data\\Tree\\sub\\f1.dat", folder, false},
+      {L"\\??\\C:\\Data\\Tree-f1.dat", folder, false},
+      {L"\\??\\C:\\Data\\Tree\\f1.dat", L"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.inside, IsNameInFolder(c.object_name, c.folder, L"f1.dat")) << c.object_name;
 }
 
 // A tree with nested, hidden-looking, one-character, read-only and empty
