@@ -2,7 +2,7 @@
 # Benchmark of RemoveFolderTree: removes trees of 20,000 files of 100 bytes in
 # 400 folders with it, with a minimal FindFirstFileExW/DeleteFileW/
 # RemoveDirectoryW loop and with "cmd /c rd /s /q", in one run and one prefix.
-# Goal: ratio (ours/loop, medians) <= 1.2 and rd_speedup (rd/ours) >= 5.
+# Goal: ratio (ours/loop, medians) <= 1.5 and rd_speedup (rd/ours) >= 5.
 # Run through scripts/bench.sh removal, which sets up the prefix and display.
 # Last line: removal ratio=<vs loop> rd_speedup=<rd/ours> ...
 set -euo pipefail

@@ -136,6 +136,12 @@ FileHandle OpenInFolder(HANDLE folder, const std::wstring& name, EntryKind kind,
       return OpenNative(folder, name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
                         kFolderShare, kFileOpen, kDirectoryFile | kOpenForBackup, status);
     case EntryKind::kFile:
+      // Nothing more than a deletion or a rename needs: under Wine the right
+      // to write attributes opens the Unix file for writing, a few per cent
+      // of a whole deletion, paid for every file.
+      return OpenNative(folder, name, FILE_READ_ATTRIBUTES | DELETE, kFileShare, kFileOpen,
+                        kNonDirectoryFile, status);
+    case EntryKind::kFileToChange:
       return OpenNative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | DELETE,
                         kFileShare, kFileOpen, kNonDirectoryFile, status);
     case EntryKind::kLink:
@@ -223,20 +229,34 @@ std::wstring ObjectNameOf(HANDLE handle) {
   return name ? std::wstring(name->Buffer, name->Length / sizeof(wchar_t)) : std::wstring();
 }
 
-bool ObjectNameIs(HANDLE handle, const std::wstring& folder_name, const std::wstring& name) {
-  // Asked once for every entry of a tree: no allocation for the usual size.
-  alignas(8) unsigned char local[2048];
-  std::vector<ULONGLONG> large;
-  const UNICODE_STRING* object_name = QueryObjectName(handle, local, &large);
-  if (!object_name || folder_name.empty())
+namespace {
+
+bool IsTextNameInFolder(const wchar_t* text, size_t length, const std::wstring& folder_name,
+                        const std::wstring& name) {
+  if (folder_name.empty())
     return false;
-  const wchar_t* text = object_name->Buffer;
-  const size_t length = object_name->Length / sizeof(wchar_t);
   const size_t folder_length = folder_name.back() == L'\\' ? folder_name.size() - 1
                                                               : folder_name.size();
   return length == folder_length + 1 + name.size() && text[folder_length] == L'\\' &&
          EqualIgnoringCase(text, folder_length, folder_name.data(), folder_length) &&
          EqualIgnoringCase(text + folder_length + 1, name.size(), name.data(), name.size());
+}
+
+}  // namespace
+
+bool ObjectNameIs(HANDLE handle, const std::wstring& folder_name, const std::wstring& name) {
+  // Asked once for every entry of a tree: no allocation for the usual size.
+  alignas(8) unsigned char local[2048];
+  std::vector<ULONGLONG> large;
+  const UNICODE_STRING* object_name = QueryObjectName(handle, local, &large);
+  return object_name && IsTextNameInFolder(object_name->Buffer,
+                                           object_name->Length / sizeof(wchar_t), folder_name,
+                                           name);
+}
+
+bool IsNameInFolder(const std::wstring& object_name, const std::wstring& folder_name,
+                    const std::wstring& name) {
+  return IsTextNameInFolder(object_name.data(), object_name.size(), folder_name, name);
 }
 
 std::wstring FinalPathOf(HANDLE handle) {

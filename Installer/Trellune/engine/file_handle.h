@@ -54,7 +54,8 @@ struct ListedEntry {
 enum class EntryKind {
   kFolder,  // to be listed and deleted: list, read and write attributes, delete
   kFolderToList,  // to be listed only (held by another process): list, read
-  kFile,    // to be deleted or renamed: read and write attributes, delete
+  kFile,    // to be deleted or renamed: read attributes, delete
+  kFileToChange,  // kFile, and its attributes written (read-only cleared)
   kLink,    // a link of either kind, to be deleted: read attributes, delete
   kAny,     // only to be asked what it is: read attributes
 };
@@ -98,6 +99,11 @@ std::wstring ObjectNameOf(HANDLE handle);
 // True when ObjectNameOf(|handle|) is |folder_name| "\" |name| (compared
 // without regard to case), asked without allocating for the usual lengths.
 bool ObjectNameIs(HANDLE handle, const std::wstring& folder_name, const std::wstring& name);
+
+// The comparison of ObjectNameIs for a name already asked: true when
+// |object_name| is |folder_name| "\" |name|, without regard to case. Pure.
+bool IsNameInFolder(const std::wstring& object_name, const std::wstring& folder_name,
+                    const std::wstring& name);
 
 // The normalised full path of the open object as the system resolves it
 // (links followed), without the "\\?\" prefix ("\\?\UNC\" becomes "\\");

@@ -84,6 +84,10 @@ class TreeWalker {
   // The file open as |handle| could not be deleted: move it aside and
   // register it, or record it.
   bool ScheduleHeldFile(const VerifiedFolder& folder, HANDLE handle, const std::wstring& name);
+  // Clears the read-only attribute of the file |name|, found to be |checked|,
+  // and deletes it; false when it is not the same file any more or does not go.
+  bool ClearReadOnlyAndDelete(const VerifiedFolder& folder, const std::wstring& name,
+                              const FileIdentity& checked);
   // The first ".remove" name in |folder| that is free now; empty when none.
   std::wstring FreeCandidate(const VerifiedFolder& folder, const std::wstring& name);
   bool Register(const std::wstring& path, DWORD flags);
@@ -179,7 +183,7 @@ void TreeWalker::RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry
     return;
   }
   child.object_name = ObjectNameOf(child.handle.get());
-  if (!IsWhereExpected(child.handle.get(), parent, entry.name)) {
+  if (!IsNameInFolder(child.object_name, parent.object_name, entry.name)) {
     Left(path, kReasonElsewhere);
     return;
   }
@@ -213,7 +217,19 @@ bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& na
     return true;
   // The one check a deletion needs: through a handle of the entry itself at
   // its expected place, deleting can only remove that entry (a link opened
-  // itself is removed as a link).
+  // itself is removed as a link). Open, name, disposition, close: four
+  // requests where a plain DeleteFileW makes two, and none can go under Wine
+  // 8 (measured there):
+  // - the name, not the file number: Wine lists a Unix link to a file as a
+  //   plain file with the target's number, so a listed link passes a number
+  //   check, and so does a second name swapped for a link to the first after
+  //   the listing. Asking the number also costs Wine as much as the name (it
+  //   fetches the Unix file first).
+  // - no delete-on-close open checked afterwards: Wine follows the link and
+  //   cannot take a delete-on-close back (the extended disposition is not
+  //   implemented, a plain "do not delete" is ignored), so closing that handle
+  //   would delete the link's target.
+  // On Windows the open never follows a link and any of these would do.
   const bool expected_place = file.valid() && IsWhereExpected(file.get(), folder, name);
   if (expected_place && DeleteByHandle(file.get(), &status))
     return true;
@@ -251,11 +267,26 @@ bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& na
       Left(path, kReasonReadOnlyLinked);
       return false;
     }
-    if (ClearReadOnlyByHandle(file.get(), identity.attributes) &&
-        DeleteByHandle(file.get(), &status))
+    if (ClearReadOnlyAndDelete(folder, name, identity))
       return true;
   }
   return ScheduleHeldFile(folder, file.get(), name);
+}
+
+bool TreeWalker::ClearReadOnlyAndDelete(const VerifiedFolder& folder, const std::wstring& name,
+                                        const FileIdentity& checked) {
+  // The walk's first handle may only delete and rename (what nearly every
+  // entry needs); the attribute is written through a second one, which must
+  // be the checked file at its expected place, still with no other name.
+  LONG status = 0;
+  FileHandle writable = OpenInFolder(folder.handle.get(), name, EntryKind::kFileToChange, &status);
+  FileIdentity identity;
+  if (!writable.valid() || !IsWhereExpected(writable.get(), folder, name) ||
+      !QueryIdentity(writable.get(), &identity) || identity.file_id != checked.file_id ||
+      identity.link_count > 1)
+    return false;
+  return ClearReadOnlyByHandle(writable.get(), identity.attributes) &&
+         DeleteByHandle(writable.get(), &status);
 }
 
 bool TreeWalker::ScheduleHeldFile(const VerifiedFolder& folder, HANDLE handle,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/file_handle.h"
 #include "engine/install_folder_guard.h"
 #include "engine/settings_store.h"
 #include "engine/testing/removal_test_support.h"
@@ -60,6 +61,27 @@ TEST(FileRemovalTextTest, RemovalCandidates) {
   EXPECT_EQ(L"C:\\a\\b.exe.remove", RemovalCandidate(L"C:\\a\\b.exe", 0));
   EXPECT_EQ(L"C:\\a\\b.exe.remove1", RemovalCandidate(L"C:\\a\\b.exe", 1));
   EXPECT_EQ(L"C:\\a\\b.exe.remove11", RemovalCandidate(L"C:\\a\\b.exe", 11));
+}
+
+// The walk's rule for an opened entry: the system's name of it must be its
+// folder's name, one separator and its own name, case aside.
+TEST(FileRemovalTextTest, EntryNameMustBeDirectlyInItsFolder) {
+  const std::wstring folder = L"\\??\\C:\\Data\\Tree";
+  struct Case {
+    std::wstring object_name;
+    std::wstring folder;
+    bool inside;
+  } cases[] = {
+      {L"\\??\\C:\\Data\\Tree\\f1.dat", folder, true},
+      {L"\\??\\c:\\DATA\\tree\\F1.DAT", folder, true},
+      {L"\\??\\C:\\f1.dat", L"\\??\\C:\\", true},
+      {L"\\??\\C:\\Data\\Other\\f1.dat", folder, false},  // a link's target
+      {L"\\??\\C:\\Data\\Tree\\sub\\f1.dat", folder, false},
+      {L"\\??\\C:\\Data\\Tree-f1.dat", folder, false},
+      {L"\\??\\C:\\Data\\Tree\\f1.dat", L"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.inside, IsNameInFolder(c.object_name, c.folder, L"f1.dat")) << c.object_name;
 }
 
 // A tree with nested, hidden-looking, one-character, read-only and empty
