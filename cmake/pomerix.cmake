@@ -8,7 +8,8 @@ set(POMERIX_PRODUCT_VERSION_COMMAS "2,0,7,1651")
 # resource, dead code dropped and symbols stripped in the shipped binary, signed
 # after its link when the build has a certificate (cmake/signing.cmake). Its
 # link optimises the C libraries' link-time data for size together (-flto after
-# the toolchain's -fno-lto; see deps/build.sh).
+# the toolchain's -fno-lto; see deps/build.sh), as one partition: split into
+# parts, the optimiser keeps more of what only one part seems to need.
 #   pomerix_deliverable(TARGET FILE_NAME DESCRIPTION)
 function(pomerix_deliverable target file_name description)
   set(POMERIX_RC_FILE_NAME "${file_name}")
@@ -21,7 +22,7 @@ function(pomerix_deliverable target file_name description)
     LIBRARY_OUTPUT_DIRECTORY "${POMERIX_DIST_DIR}"
     ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-  target_link_options(${target} PRIVATE -flto -Os -Wl,--gc-sections -s)
+  target_link_options(${target} PRIVATE -flto -flto-partition=one -Os -Wl,--gc-sections -s)
   pomerix_sign_after_build(${target})
 endfunction()
 

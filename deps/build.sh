@@ -106,6 +106,29 @@ run minizip $HOST-ar rcs "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
 # nothing here asks for one.
 step "OpenSSL 3.0 (the longest step)"
 OSRC=$(fetch openssl)
+# The default provider's algorithm tables refer to every implementation it
+# offers, so each is linked although nothing here asks for it. Taken out of
+# the tables: what neither the TLS 1.2/1.3 client, the certificate checks nor
+# the report's payload (AES-CBC, MD5, HMAC-SHA256, Base64) use: SHA-3, SHAKE
+# and KMAC, AES in CTS, XTS and key-wrap modes, GMAC, the KDFs other than
+# HKDF, the TLS 1.3 KDF and the TLS PRF, the hash and HMAC DRBGs (the random
+# generator is the CTR DRBG), the test generator, the key encoders (a client
+# writes no key out) and the file store loader (certificates are read as PEM
+# and DER directly). The HMAC key type and signature stay: the TLS 1.2 CBC
+# suites compute their MAC through them.
+unused_algorithms='sha3_(?:224|256|384|512)|keccak_kmac_(?:128|256)|shake_(?:128|256)'
+unused_algorithms+='|aes(?:128|192|256)(?:cbc_cts|xts|wrap|wrappad|wrapinv|wrappadinv)|gmac|kmac(?:128|256)'
+unused_algorithms+='|kdf_(?:sskdf|pbkdf2|pkcs12|sshkdf|x963_kdf|kbkdf|x942_kdf|krb5kdf)'
+unused_algorithms+='|drbg_hash|drbg_ossl_hmac|test_rng'
+UNUSED="$unused_algorithms" perl -0pi -e '
+  my $u = $ENV{UNUSED};
+  s/^[ \t]*\{[^{}]*?\bossl_(?:$u)_functions\b[^{}]*?\},[ \t]*\n//mg;
+  s/^[ \t]*ALG\([^()]*?\bossl_(?:$u)_functions\),[ \t]*\n//mg;
+  s/^#include "(?:encoders|stores)\.inc"\n//mg' "$OSRC/providers/defltprov.c"
+if UNUSED="$unused_algorithms" perl -ne 'exit 1 if /\bossl_(?:$ENV{UNUSED})_functions\b|"(?:encoders|stores)\.inc"/' \
+     "$OSRC/providers/defltprov.c"; then :; else
+  echo "deps: could not take the unused algorithms out of OpenSSL's default provider" >&2; exit 1
+fi
 (cd "$OSRC" && run openssl ./Configure mingw --cross-compile-prefix=$HOST- \
   --prefix="$PREFIX" --libdir=lib --openssldir="C:/ProgramData/Pomerix/ssl" \
   no-asm no-shared no-tests no-dso no-engine no-legacy no-comp no-async \

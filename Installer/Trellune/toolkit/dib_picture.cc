@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace toolkit {
 
@@ -85,6 +86,29 @@ void ForEachTap(int i, int source, int dest, Add add) {
   }
 }
 
+// The taps of every pixel of an axis resampled from |source| to |dest|
+// pixels, worked out once per axis rather than once per pixel: pixel i's
+// are entries first[i] to first[i + 1] - 1 of index and weight.
+struct AxisTaps {
+  std::vector<int> first;
+  std::vector<int> index;
+  std::vector<float> weight;
+};
+
+AxisTaps TapsFor(int source, int dest) {
+  AxisTaps taps;
+  taps.first.reserve(static_cast<size_t>(dest) + 1);
+  for (int i = 0; i < dest; ++i) {
+    taps.first.push_back(static_cast<int>(taps.index.size()));
+    ForEachTap(i, source, dest, [&](int j, float weight) {
+      taps.index.push_back(j);
+      taps.weight.push_back(weight);
+    });
+  }
+  taps.first.push_back(static_cast<int>(taps.index.size()));
+  return taps;
+}
+
 }  // namespace
 
 std::unique_ptr<DibPicture> DibPicture::Resampled(int width, int height) const {
@@ -93,24 +117,29 @@ std::unique_ptr<DibPicture> DibPicture::Resampled(int width, int height) const {
   // Across first, into four channels per pixel; premultiplied values stay
   // premultiplied under weighted sums.
   std::unique_ptr<float[]> across(new float[static_cast<size_t>(width) * height_ * 4]());
+  const AxisTaps across_taps = TapsFor(width_, width);
   for (int y = 0; y < height_; ++y) {
     const uint32_t* in = Row(y);
     float* out = &across[static_cast<size_t>(y) * width * 4];
     for (int x = 0; x < width; ++x, out += 4) {
-      ForEachTap(x, width_, width, [&](int j, float weight) {
+      for (int tap = across_taps.first[x]; tap < across_taps.first[x + 1]; ++tap) {
+        const uint32_t pixel = in[across_taps.index[tap]];
+        const float weight = across_taps.weight[tap];
         for (int channel = 0; channel < 4; ++channel)
-          out[channel] += weight * ((in[j] >> (8 * channel)) & 0xFF);
-      });
+          out[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
+      }
     }
   }
+  const AxisTaps down_taps = TapsFor(height_, height);
   for (int y = 0; y < height; ++y) {
     uint32_t* out = result->Row(y);
     for (int x = 0; x < width; ++x) {
       float sum[4] = {};
-      ForEachTap(y, height_, height, [&](int j, float weight) {
-        const float* in = &across[(static_cast<size_t>(j) * width + x) * 4];
+      for (int tap = down_taps.first[y]; tap < down_taps.first[y + 1]; ++tap) {
+        const float* in = &across[(static_cast<size_t>(down_taps.index[tap]) * width + x) * 4];
+        const float weight = down_taps.weight[tap];
         for (int channel = 0; channel < 4; ++channel) sum[channel] += weight * in[channel];
-      });
+      }
       uint32_t pixel = 0;
       for (int channel = 0; channel < 4; ++channel) {
         const int value = static_cast<int>(sum[channel] + 0.5f);

@@ -7,7 +7,6 @@
 #include "engine/util/scoped_win.h"
 #include "toolkit/png_decoder.h"
 #include "toolkit/resource_source.h"
-#include "toolkit/skin_warm_up.h"
 
 namespace toolkit {
 
@@ -93,44 +92,21 @@ void CResourceManager::AddResources(const toolkit::ResourceList& list) {
     if (spec.is_default || default_font_id_ < 0) default_font_id_ = spec.id;
   }
   for (const auto& entry : list.defaults) defaults_[entry.first] = entry.second;
-  // The fonts and the listed pictures load on a thread of their own while
-  // the window is made (the files are read here: the resource source serves
-  // one thread). The first font this manager creates and the first picture it
-  // looks up wait for it, and so does the process's exit (a thread cut off
-  // inside the system's font code could hold its locks while the libraries
-  // shut down).
+  // The listed pictures are decoded here, on the calling thread, before any
+  // window is made; fonts are made at their first use. Both were prepared on
+  // a thread of their own while the window was made, once: under Wine that
+  // thread slowed the window's creation by more than the work it took over
+  // (about 30 ms against under 10 on the wizard's first frame, measured).
   // Above 96 DPI the windows will draw the 2x pictures: those are decoded
   // up front too (a skin without them just has nothing more to read).
-  std::vector<std::wstring> files = list.images;
   int screen_dpi = 96;
   {
     ScopedGetDc screen(nullptr);
     if (screen.get() != nullptr) screen_dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
   }
-  if (screen_dpi > 96) {
-    for (const std::wstring& file : list.images) files.push_back(DoubleSizeFile(file));
-  }
-  std::vector<toolkit::SkinWarmUp::PictureFile> pictures;
-  for (const std::wstring& file : files) {
-    if (images_.count(file) != 0) continue;
-    toolkit::SkinWarmUp::PictureFile picture{file, std::string()};
-    if (CResourceSource::ReadFile(file, &picture.bytes)) pictures.push_back(std::move(picture));
-  }
-  if (warm_up_.Start(list.fonts, &pictures)) {
-    static const bool waited_at_exit =
-        std::atexit([] { CResourceManager::GetInstance()->warm_up_.Wait(); }) == 0;
-    (void)waited_at_exit;
-    return;
-  }
-  // Without the thread (it ran for an earlier list) the pictures load here.
-  for (const std::wstring& file : files) GetImage(file);
-}
-
-void CResourceManager::CollectWarmedPictures() {
-  if (!warm_up_.has_pictures()) return;
-  for (auto& decoded : warm_up_.TakePictures()) {
-    // A file the thread could not decode is left to GetImage.
-    if (decoded.second) images_[decoded.first] = std::move(decoded.second);
+  for (const std::wstring& file : list.images) {
+    GetImage(file);
+    if (screen_dpi > 96) GetImage(DoubleSizeFile(file));
   }
 }
 
@@ -140,6 +116,19 @@ namespace {
 // the DPI's 12 bits, so that one id's fonts sit side by side. (Skins number
 // their fonts from 0 up, far below where this would overflow.)
 int FontKey(int id, int dpi) { return id * 4096 + (dpi & 4095); }
+
+// The LOGFONT the font of |spec| is created from.
+LOGFONTW LogFontFor(const toolkit::FontSpec& spec) {
+  LOGFONTW logfont = {};
+  logfont.lfHeight = -spec.size;
+  logfont.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  logfont.lfItalic = spec.italic ? TRUE : FALSE;
+  logfont.lfUnderline = spec.underline ? TRUE : FALSE;
+  logfont.lfCharSet = DEFAULT_CHARSET;
+  logfont.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpynW(logfont.lfFaceName, spec.face.c_str(), LF_FACESIZE);
+  return logfont;
+}
 
 // |spec| with its pixel size at |dpi|.
 toolkit::FontSpec FontAtDpi(toolkit::FontSpec spec, int dpi) {
@@ -157,11 +146,10 @@ void CResourceManager::DropFonts(int id) {
 
 Gdiplus::Font* CResourceManager::MakeFont(const toolkit::FontSpec& unscaled, int dpi) {
   if (!toolkit::EnsureGdiplus()) return nullptr;
-  warm_up_.Wait();
   const toolkit::FontSpec spec = FontAtDpi(unscaled, dpi);
   // Built from a LOGFONT on the screen DC so that the system's font
   // substitution applies to the face name, as it does for GDI text.
-  LOGFONTW logfont = toolkit::LogFontFor(spec);
+  LOGFONTW logfont = LogFontFor(spec);
   std::unique_ptr<Gdiplus::Font> font;
   {
     ScopedGetDc screen(nullptr);
@@ -201,9 +189,7 @@ HFONT CResourceManager::GetGdiFont(int id, int dpi) {
   if (spec == font_specs_.end()) return nullptr;
   auto made = gdi_fonts_.find(FontKey(spec->first, dpi));
   if (made != gdi_fonts_.end()) return made->second.get();
-  // The warm-up thread may still be opening this face.
-  warm_up_.Wait();
-  const LOGFONTW logfont = toolkit::LogFontFor(FontAtDpi(spec->second, dpi));
+  const LOGFONTW logfont = LogFontFor(FontAtDpi(spec->second, dpi));
   HFONT font = CreateFontIndirectW(&logfont);
   if (font == nullptr) return nullptr;
   gdi_fonts_[FontKey(spec->first, dpi)].Reset(font);
@@ -231,7 +217,6 @@ toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file, int dp
 }
 
 toolkit::DibPicture* CResourceManager::GetImage(const std::wstring& file) {
-  CollectWarmedPictures();
   auto found = images_.find(file);
   if (found != images_.end()) return found->second.get();
   std::string bytes;
@@ -266,8 +251,6 @@ const std::wstring* CResourceManager::GetDefaultAttributes(const std::wstring& c
 }
 
 void CResourceManager::Reset() {
-  // Waits for the thread; what it decoded belongs to the old skin.
-  warm_up_.TakePictures();
   font_specs_.clear();
   fonts_.clear();
   gdi_fonts_.clear();

@@ -1,6 +1,6 @@
 // Process-wide fonts, pictures and per-class default attributes of the skin,
 // built from the resource list "res.xml" and from the files the layouts name.
-// Used on the UI thread only (its warm-up thread touches none of it).
+// Used on the UI thread only.
 #ifndef TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
 #define TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_
 
@@ -14,7 +14,6 @@
 #include "toolkit/dib_picture.h"
 #include "toolkit/gdiplus_include.h"
 #include "toolkit/resource_list.h"
-#include "toolkit/skin_warm_up.h"
 
 class CResourceManager {
  public:
@@ -27,7 +26,9 @@ class CResourceManager {
   // toolkit then runs with its built-in font and no defaults.
   bool LoadResource(const std::wstring& file);
 
-  // Takes the entries of an already parsed list.
+  // Takes the entries of an already parsed list: its fonts (made at their
+  // first use), its pictures (decoded now, with their 2x drawings when the
+  // screen is above 96 DPI) and its defaults.
   void AddResources(const toolkit::ResourceList& list);
 
   // The font with |id|, or the default font for an unknown id or -1, at
@@ -74,9 +75,6 @@ class CResourceManager {
   Gdiplus::Font* MakeFont(const toolkit::FontSpec& spec, int dpi);
   // Drops the made fonts of font |id| at every DPI.
   void DropFonts(int id);
-  // Moves the pictures the warm-up thread decoded into the store (waiting
-  // for it) once any were handed to it.
-  void CollectWarmedPictures();
 
   std::map<int, toolkit::FontSpec> font_specs_;
   // Made fonts by FontKey (font id and DPI).
@@ -88,8 +86,6 @@ class CResourceManager {
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> images_;
   std::map<std::wstring, std::unique_ptr<toolkit::DibPicture>> derived_images_;
   std::map<std::wstring, std::wstring> defaults_;
-  // Started by the first resource list (AddResources).
-  toolkit::SkinWarmUp warm_up_;
 };
 
 #endif  // TRELLUNE_TOOLKIT_RESOURCE_MANAGER_H_

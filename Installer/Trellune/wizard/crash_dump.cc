@@ -31,19 +31,19 @@ void WriteDump(EXCEPTION_POINTERS* pointers) {
                     &exception, nullptr, nullptr);
 }
 
-// The terminate handler. With this toolchain a C++ exception that nothing
-// catches ends in std::terminate and the runtime's abort, which never reaches
-// the unhandled-exception filter: no dump, perhaps the runtime's message box.
+}  // namespace
+
+// With this toolchain a C++ exception that nothing catches ends in
+// std::terminate and the runtime's abort, which never reaches the
+// unhandled-exception filter: no dump, perhaps the runtime's message box.
 // Raising a system exception here, on the thread that threw, hands the failure
 // to the filter like any other.
-[[noreturn]] void RaiseUncaughtCppException() {
+void RaiseUncaughtCppException() {
   RaiseException(kUncaughtCppExceptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
   // Only when the system itself gave up on the exception.
   TerminateProcess(GetCurrentProcess(), kUncaughtCppExceptionCode);
   for (;;) Sleep(INFINITE);
 }
-
-}  // namespace
 
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
   const LONG self = static_cast<LONG>(GetCurrentThreadId());

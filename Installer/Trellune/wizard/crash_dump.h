@@ -30,4 +30,8 @@ void InstallCrashDumpFilter();
 // Puts back the filter that InstallCrashDumpFilter replaced.
 void RestorePreviousCrashFilter();
 
+// The terminate handler: raises kUncaughtCppExceptionCode on the calling
+// thread, which the filter then records. Does not return.
+[[noreturn]] void RaiseUncaughtCppException();
+
 #endif  // TRELLUNE_WIZARD_CRASH_DUMP_H_

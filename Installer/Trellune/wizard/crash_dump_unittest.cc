@@ -119,17 +119,24 @@ TEST_F(CrashDumpTest, FailureOnSecondThreadWritesDumpNamedAfterExecutable) {
 // A C++ exception that leaves a thread ends as a system exception in the
 // filter, like any other failure: one dump naming the throwing thread, and no
 // word from the C++ runtime (whose abort would bypass the filter).
-TEST_F(CrashDumpTest, ExceptionEscapingTheUninstallWorkerWritesDump) {
-  std::string output;
-  DWORD exit_code = RunProbe(L"throw", &output);
-  EXPECT_EQ(kUncaughtCppExceptionCode, exit_code);
-  std::set<DWORD> ids = ThreadIds(output);
-  ASSERT_EQ(1u, ids.size()) << output;
-  EXPECT_EQ(std::string::npos, output.find_first_not_of("0123456789\r\n")) << output;
-  DWORD thread_id = 0, code = 0;
-  ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
-  EXPECT_EQ(*ids.begin(), thread_id);
-  EXPECT_EQ(kUncaughtCppExceptionCode, code);
+// The same holds with the runtime's default terminate handler put back
+// (std::set_terminate(nullptr)), which is also the handler before the filter's
+// installation: the program defines it.
+TEST_F(CrashDumpTest, UncaughtExceptionWritesDump) {
+  for (const wchar_t* mode : {L"throw", L"default"}) {
+    SCOPED_TRACE(::testing::Message() << "probe " << mode);
+    DeleteFileW(dump_.c_str());
+    std::string output;
+    DWORD exit_code = RunProbe(mode, &output);
+    EXPECT_EQ(kUncaughtCppExceptionCode, exit_code);
+    std::set<DWORD> ids = ThreadIds(output);
+    ASSERT_EQ(1u, ids.size()) << output;
+    EXPECT_EQ(std::string::npos, output.find_first_not_of("0123456789\r\n")) << output;
+    DWORD thread_id = 0, code = 0;
+    ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
+    EXPECT_EQ(*ids.begin(), thread_id);
+    EXPECT_EQ(kUncaughtCppExceptionCode, code);
+  }
 }
 
 TEST_F(CrashDumpTest, TwoSimultaneousFailuresLeaveOneCompleteDump) {

@@ -4,12 +4,16 @@
 //   crash_dump_probe exit    - fails after the exit-time restore has run
 //   crash_dump_probe throw   - a step of the uninstall worker throws a C++
 //                              exception that nothing catches
+//   crash_dump_probe default - the same on the main thread, after the
+//                              runtime's default terminate handler was
+//                              put back
 // The ids of the failing threads are written to standard output first.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <exception>
 #include <stdexcept>
 
 #include "engine/settings_store.h"
@@ -85,6 +89,12 @@ int wmain(int argc, wchar_t** argv) {
     std::atexit(FailAtExit);
     InstallCrashDumpFilter();
     return 0;
+  }
+  if (std::wcscmp(mode, L"default") == 0) {
+    std::set_terminate(nullptr);
+    std::printf("%lu\n", GetCurrentThreadId());
+    std::fflush(stdout);
+    throw std::runtime_error("nothing catches this");
   }
   if (std::wcscmp(mode, L"throw") == 0) {
     ThrowOnTheWorker();
