@@ -46,9 +46,15 @@ endfunction()
 
 # A GoogleTest program run under Wine through the emulator; its cases are found
 # at test time (the build never needs Wine).
-#   pomerix_add_gtest(TARGET SOURCES... [LIBS ...] [LABELS ...])
+#   pomerix_add_gtest(TARGET SOURCES... [LIBS ...] [LABELS label] [PROPERTIES ...])
 function(pomerix_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  # The discovered tests get their properties as one flat list, where a second
+  # label would be read as a property name and silently shift the rest.
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "${target}: one label per test program (got ${ARG_LABELS})")
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   pomerix_warnings(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

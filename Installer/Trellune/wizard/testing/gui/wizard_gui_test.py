@@ -237,13 +237,24 @@ class Wizard:
         self.wine.x("xdotool", "key", "--window", self.wid, *keys, check_rc=True)
         time.sleep(0.6)
 
-    def system_menu_close(self):
+    def system_menu_close(self, expect_end=False):
         # The menu must be open before "c" reaches it; with the whole suite
-        # running beside it, Wine has been seen to take more than 0.8 s.
-        self.wine.x("xdotool", "key", "--window", self.wid, "alt+space", check_rc=True)
-        time.sleep(2.0)
-        self.wine.x("xdotool", "key", "--window", self.wid, "c", check_rc=True)
-        time.sleep(0.8)
+        # running beside it, Wine has been seen to take more than two seconds
+        # to open it, and a "c" that comes first goes to the page, which
+        # ignores it. Where the close is to end the wizard, a try that leaves
+        # it running closes whatever menu is open (Escape) and tries again;
+        # the caller still requires that the menu's close ends the wizard.
+        for _ in range(3 if expect_end else 1):
+            self.wine.x("xdotool", "key", "--window", self.wid, "alt+space", check_rc=True)
+            time.sleep(2.0)
+            self.wine.x("xdotool", "key", "--window", self.wid, "c", check_rc=True)
+            if not expect_end:
+                time.sleep(0.8)
+                return
+            if self.ended(5):
+                return
+            self.wine.x("xdotool", "key", "--window", self.wid, "Escape", check_rc=True)
+            time.sleep(0.6)
 
     def wait_for(self, condition, seconds, what):
         deadline = time.time() + seconds
@@ -343,7 +354,7 @@ def case_welcome(wine, info, shots):
     program = info["sweepora"]
     closers = [
         ("Alt+F4", lambda w: w.key("alt+F4")),
-        ("the system menu's close", lambda w: w.system_menu_close()),
+        ("the system menu's close", lambda w: w.system_menu_close(expect_end=True)),
         ("btnClose", lambda w: w.click(BTN_CLOSE)),
         ("the cancel button", lambda w: w.click(BTN_CANCEL)),
     ]
@@ -406,7 +417,7 @@ def case_run(wine, info, shots, close_by, dpi=96):
         check(wizard.mapped(), "Escape closed the complete page")
         closers = {"enter": lambda: wizard.key("Return"),
                    "altf4": lambda: wizard.key("alt+F4"),
-                   "sysmenu": wizard.system_menu_close,
+                   "sysmenu": lambda: wizard.system_menu_close(expect_end=True),
                    "btnclose": lambda: wizard.click(BTN_CLOSE),
                    "finish": lambda: wizard.click(BTN_FINISH)}
         closers[close_by]()
