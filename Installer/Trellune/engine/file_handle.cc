@@ -95,26 +95,6 @@ FileHandle OpenNative(HANDLE folder, const std::wstring& name, ACCESS_MASK acces
 
 }  // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
-HANDLE FileHandle::Release() {
-  HANDLE handle = handle_;
-  handle_ = nullptr;
-  return handle;
-}
-
-void FileHandle::Close() {
-  if (valid())
-    ::CloseHandle(handle_);
-  handle_ = nullptr;
-}
-
 FileHandle OpenFolderPath(const std::wstring& path, bool for_removal) {
   DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE | SYNCHRONIZE;
   if (for_removal)
@@ -165,7 +145,7 @@ bool CreateFolderInFolder(HANDLE folder, const std::wstring& name) {
   LONG status = 0;
   return OpenNative(folder, name, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     kFileCreate, kDirectoryFile, &status)
-      .valid();
+      .is_valid();
 }
 
 bool QueryIdentity(HANDLE handle, FileIdentity* identity) {

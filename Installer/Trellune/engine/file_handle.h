@@ -14,25 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/scoped_win.h"
+
 // Owns one handle of a file or folder; closes it when it goes. Move-only.
-class FileHandle {
- public:
-  FileHandle() = default;
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
-  FileHandle& operator=(FileHandle&& other) noexcept;
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  HANDLE Release();
-  void Close();
-
- private:
-  HANDLE handle_ = nullptr;
-};
+using FileHandle = ScopedHandle;
 
 // What an open object is, as the system tells it from the handle: its
 // attributes, its number of names and its file number (which no name can

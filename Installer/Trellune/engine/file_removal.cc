@@ -131,7 +131,7 @@ void TreeWalker::RemoveEntry(const VerifiedFolder& folder, const ListedEntry& en
   LONG status = 0;
   FileHandle link = OpenInFolder(folder.handle.get(), entry.name, EntryKind::kLink, &status);
   FileIdentity identity;
-  if (!link.valid() || !QueryIdentity(link.get(), &identity)) {
+  if (!link.is_valid() || !QueryIdentity(link.get(), &identity)) {
     if (!IsMissing(status))
       Left(path, kReasonUnopened);
     return;
@@ -161,9 +161,9 @@ void TreeWalker::RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry
   child.handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolder, &status);
   // Held without delete sharing (another process's current folder): its
   // content can still go, the folder itself then waits or is left.
-  if (!child.handle.valid() && status == kStatusSharingViolation)
+  if (!child.handle.is_valid() && status == kStatusSharingViolation)
     child.handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolderToList, &status);
-  if (!child.handle.valid()) {
+  if (!child.handle.is_valid()) {
     if (!IsMissing(status))
       Left(path, kReasonUnopened);
     return;
@@ -197,7 +197,7 @@ void TreeWalker::RemoveEmptiedFolder(VerifiedFolder* folder) {
   if (!marked && (folder->identity.attributes & FILE_ATTRIBUTE_READONLY) &&
       ClearReadOnlyByHandle(folder->handle.get(), folder->identity.attributes))
     marked = DeleteByHandle(folder->handle.get(), &status);
-  folder->handle.Close();
+  folder->handle.Reset();
   // A folder goes when its last handle closes, and only when empty (some
   // systems check that only then): whether it is gone is asked afterwards.
   if (marked && ::GetFileAttributesW(ToWin32LongPath(folder->path).c_str()) ==
@@ -213,7 +213,7 @@ bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& na
                             ULONGLONG listed_id) {
   LONG status = 0;
   FileHandle file = OpenInFolder(folder.handle.get(), name, EntryKind::kFile, &status);
-  if (!file.valid() && IsMissing(status))
+  if (!file.is_valid() && IsMissing(status))
     return true;
   // The one check a deletion needs: through a handle of the entry itself at
   // its expected place, deleting can only remove that entry (a link opened
@@ -230,12 +230,12 @@ bool TreeWalker::RemoveFile(const VerifiedFolder& folder, const std::wstring& na
   //   implemented, a plain "do not delete" is ignored), so closing that handle
   //   would delete the link's target.
   // On Windows the open never follows a link and any of these would do.
-  const bool expected_place = file.valid() && IsWhereExpected(file.get(), folder, name);
+  const bool expected_place = file.is_valid() && IsWhereExpected(file.get(), folder, name);
   if (expected_place && DeleteByHandle(file.get(), &status))
     return true;
   // Not gone at once: the rest is the rare path, which names the file.
   const std::wstring path = ChildPath(folder.path, name);
-  if (!file.valid()) {
+  if (!file.is_valid()) {
     // Open elsewhere without delete sharing: no handle of ours can delete or
     // move it, only a registration under its own name.
     if (status == kStatusSharingViolation && options_.restart_allowed) {
@@ -281,7 +281,7 @@ bool TreeWalker::ClearReadOnlyAndDelete(const VerifiedFolder& folder, const std:
   LONG status = 0;
   FileHandle writable = OpenInFolder(folder.handle.get(), name, EntryKind::kFileToChange, &status);
   FileIdentity identity;
-  if (!writable.valid() || !IsWhereExpected(writable.get(), folder, name) ||
+  if (!writable.is_valid() || !IsWhereExpected(writable.get(), folder, name) ||
       !QueryIdentity(writable.get(), &identity) || identity.file_id != checked.file_id ||
       identity.link_count > 1)
     return false;
@@ -324,9 +324,9 @@ std::wstring TreeWalker::FreeCandidate(const VerifiedFolder& folder, const std::
     std::wstring candidate = RemovalCandidate(name, index);
     LONG status = 0;
     FileHandle existing = OpenInFolder(folder.handle.get(), candidate, EntryKind::kAny, &status);
-    if (!existing.valid() && IsMissing(status))
+    if (!existing.is_valid() && IsMissing(status))
       return candidate;
-    existing.Close();
+    existing.Reset();
     // A stale leftover that can go now makes room; it passes the same checks
     // as any other file first.
     RemovalOutcome scratch;
@@ -336,7 +336,7 @@ std::wstring TreeWalker::FreeCandidate(const VerifiedFolder& folder, const std::
     if (strict.RemoveFile(folder, candidate, 0)) {
       LONG after = 0;
       FileHandle again = OpenInFolder(folder.handle.get(), candidate, EntryKind::kAny, &after);
-      if (!again.valid() && IsMissing(after))
+      if (!again.is_valid() && IsMissing(after))
         return candidate;
     }
   }
@@ -406,7 +406,7 @@ void RemoveFolderTree(const std::wstring& folder, const RemovalOptions& options,
   if (check == FolderCheck::kThroughLink) {
     FileHandle link = OpenFolderPath(path, true);
     FileIdentity identity;
-    if (link.valid() && QueryIdentity(link.get(), &identity) &&
+    if (link.is_valid() && QueryIdentity(link.get(), &identity) &&
         (identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       TreeWalker(options, outcome).RemoveLink(link.get(), identity, path);
       return;
@@ -443,8 +443,8 @@ bool DeleteFileOrSchedule(const std::wstring& path, const RemovalOptions& option
   const std::wstring name = path.substr(separator + 1);
   LONG status = 0;
   FileHandle probe = OpenInFolder(folder.handle.get(), name, EntryKind::kAny, &status);
-  if (!probe.valid() && IsMissing(status))
+  if (!probe.is_valid() && IsMissing(status))
     return false;  // Nothing there: nothing deleted, nothing left.
-  probe.Close();
+  probe.Reset();
   return RemoveFileIn(folder, name, options, outcome);
 }

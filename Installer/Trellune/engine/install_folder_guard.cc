@@ -168,7 +168,7 @@ bool HoldsProductProgram(const VerifiedFolder& folder) {
   LONG status = 0;
   FileHandle launcher = OpenInFolder(folder.handle.get(), kLauncherFileName, EntryKind::kAny, &status);
   FileIdentity identity;
-  if (launcher.valid() && QueryIdentity(launcher.get(), &identity) &&
+  if (launcher.is_valid() && QueryIdentity(launcher.get(), &identity) &&
       !(identity.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
       IsDirectChild(launcher.get(), folder))
     return true;
@@ -179,7 +179,7 @@ bool HoldsProductProgram(const VerifiedFolder& folder) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
   FileHandle exe_handle(exe == INVALID_HANDLE_VALUE ? nullptr : exe);
-  return exe_handle.valid() && IsDirectChild(exe_handle.get(), folder);
+  return exe_handle.is_valid() && IsDirectChild(exe_handle.get(), folder);
 }
 
 InstallFolderVerdict VerdictOfCheck(FolderCheck check) {
@@ -352,7 +352,7 @@ bool IsUnderProgramFiles(const std::wstring& path) {
     // Compared with the folder's own final path, which is how |path| is
     // spelled.
     FileHandle opened = OpenFolderPath(folder, false);
-    std::wstring final_path = opened.valid() ? FinalPathOf(opened.get()) : std::wstring();
+    std::wstring final_path = opened.is_valid() ? FinalPathOf(opened.get()) : std::wstring();
     if (!final_path.empty() && IsSameOrInsideFolder(path, final_path) &&
         !IsSameOrInsideFolder(final_path, path))
       return true;

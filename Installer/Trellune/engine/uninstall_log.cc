@@ -42,10 +42,10 @@ void UninstallLog::Open(const std::wstring& path) {
   // one is created only where no entry of that name exists.
   LONG status = 0;
   FileHandle file = OpenForAppendInFolder(folder.handle.get(), name, false, &status);
-  if (!file.valid())
+  if (!file.is_valid())
     file = OpenForAppendInFolder(folder.handle.get(), name, true, &status);
   FileIdentity identity;
-  if (!file.valid() || !QueryIdentity(file.get(), &identity)) {
+  if (!file.is_valid() || !QueryIdentity(file.get(), &identity)) {
     refusal_ = L"the log file cannot be opened";
     return;
   }

@@ -34,7 +34,7 @@ class UninstallLog {
   UninstallLog(const UninstallLog&) = delete;
   UninstallLog& operator=(const UninstallLog&) = delete;
 
-  bool is_open() const { return file_.valid(); }
+  bool is_open() const { return file_.is_valid(); }
   // Why the log is not open; empty when it is.
   const std::wstring& refusal() const { return refusal_; }
 

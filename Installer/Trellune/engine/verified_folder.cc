@@ -75,9 +75,9 @@ FolderCheck OpenVerifiedFolder(const std::wstring& path, bool for_removal,
   // (that process holds it without delete sharing), but what is inside can:
   // it is opened without the right to delete it, and its own removal then
   // waits for the restart or is recorded as left.
-  if (!handle.valid() && for_removal && ::GetLastError() == ERROR_SHARING_VIOLATION)
+  if (!handle.is_valid() && for_removal && ::GetLastError() == ERROR_SHARING_VIOLATION)
     handle = OpenFolderPath(expected, false);
-  if (!handle.valid()) {
+  if (!handle.is_valid()) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
       return FolderCheck::kMissing;

@@ -453,6 +453,18 @@ inline void CPaintManagerUI::OnMouseLeave() {
   if (pushed_ == nullptr) SetHot(nullptr);
 }
 
+namespace {
+
+// Hands |control| a mouse event of |type| at |pt| (client coordinates).
+void SendPointerEvent(CControlUI* control, UiEvent type, POINT pt) {
+  TEventUI event;
+  event.type = type;
+  event.pt = pt;
+  control->DoEvent(event);
+}
+
+}  // namespace
+
 inline bool CPaintManagerUI::OnButtonDown(POINT pt) {
   CControlUI* control = FindControl(pt);
   if (control == nullptr) return false;
@@ -464,10 +476,7 @@ inline bool CPaintManagerUI::OnButtonDown(POINT pt) {
     show_focus_ = false;
     SetFocus(control);
   }
-  TEventUI event;
-  event.type = UiEvent::kButtonDown;
-  event.pt = pt;
-  control->DoEvent(event);
+  SendPointerEvent(control, UiEvent::kButtonDown, pt);
   return true;
 }
 
@@ -476,10 +485,7 @@ inline bool CPaintManagerUI::OnButtonUp(POINT pt) {
   CControlUI* control = pushed_;
   pushed_ = nullptr;
   ReleaseCapture();
-  TEventUI event;
-  event.type = UiEvent::kButtonUp;
-  event.pt = pt;
-  control->DoEvent(event);
+  SendPointerEvent(control, UiEvent::kButtonUp, pt);
   return true;
 }
 
@@ -487,10 +493,7 @@ inline void CPaintManagerUI::OnCaptureChanged(HWND new_owner) {
   if (pushed_ == nullptr || new_owner == hwnd_) return;
   CControlUI* control = pushed_;
   pushed_ = nullptr;
-  TEventUI event;
-  event.type = UiEvent::kButtonUp;
-  event.pt = POINT{-100000, -100000};  // released elsewhere: no click
-  control->DoEvent(event);
+  SendPointerEvent(control, UiEvent::kButtonUp, POINT{-100000, -100000});  // released elsewhere: no click
 }
 
 inline bool CPaintManagerUI::OnKeyDown(WPARAM key) {
