@@ -5,7 +5,16 @@
 # The prefix is keyed by a hash of this recipe and the toolchain file, so a change
 # to either builds a fresh prefix and an unchanged recipe reuses the cached one.
 # Prints the prefix path as its last line of standard output.
+#
+# The build is reproducible: the same recipe gives the same libraries in any
+# cache folder (every archive deterministic, no path of the cache in an object,
+# OpenSSL's build date from its Debian changelog). The prefix also records what
+# went in, for the bill of materials: each source package's .dsc and
+# debian/copyright, and which library came from which (share/pomerix-deps/).
 set -euo pipefail
+# File lists, archive member order and dates the same on any machine.
+export LC_ALL=C TZ=UTC
+umask 022
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
@@ -36,6 +45,9 @@ rm -rf "$WORK" "$PREFIX"
 mkdir -p "$WORK/src" "$LOGS" "$PREFIX"
 START=$SECONDS
 
+META="$PREFIX/share/pomerix-deps"
+mkdir -p "$META/sources"
+
 step() { printf 'deps: [%3ds] %s\n' "$((SECONDS - START))" "$*" >&2; }
 # Runs a build command with its output in a log; on failure shows the log's tail.
 run() {
@@ -56,6 +68,27 @@ fetch() {  # fetch SOURCE_PACKAGE -> prints the unpacked source folder
   find "$dest" -mindepth 1 -maxdepth 1 -type d | head -n1
 }
 
+# record_source SOURCE_PACKAGE SOURCE_DIR: keeps the package's .dsc (its exact
+# Debian version and the checksums of what was unpacked) and its
+# debian/copyright in the prefix, for the bill of materials.
+record_source() {
+  local pkg=$1 src=$2
+  cp "$WORK/src/$pkg"/*.dsc "$META/sources/$pkg.dsc"
+  cp "$src/debian/copyright" "$META/sources/$pkg.copyright"
+}
+
+# record_library FILE COMPONENT SOURCE_PACKAGE: FILE in lib/ holds COMPONENT,
+# built from SOURCE_PACKAGE.
+record_library() {
+  printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$META/libraries.tsv"
+}
+
+# The build date a package's own build would carry: its last changelog entry
+# (Debian's convention for SOURCE_DATE_EPOCH), never the time of this build.
+source_date() {
+  dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp
+}
+
 cmake_build() {  # cmake_build NAME SRC_DIR [cmake args...]
   local name=$1 src=$2; shift 2
   run "$name" cmake -S "$src" -B "$WORK/build-$name" -G Ninja \
@@ -74,12 +107,25 @@ cmake_build() {  # cmake_build NAME SRC_DIR [cmake args...]
 # -fno-lto and takes the ordinary code (cmake/mingw-i686.cmake, cmake/pomerix.cmake).
 # C++ stays without it: this compiler's link-time optimiser fails on these
 # libraries.
+# The link-time data's section names carry a random number unless a seed is
+# given; a fixed one keeps the objects the same from build to build (nothing
+# here links objects together partially, where the names would have to differ).
 CXXFLAGS_COMMON="-Os -ffunction-sections -fdata-sections"
-CFLAGS_COMMON="$CXXFLAGS_COMMON -fno-asynchronous-unwind-tables -fno-unwind-tables -flto -ffat-lto-objects"
+CFLAGS_SIZE="$CXXFLAGS_COMMON -fno-asynchronous-unwind-tables -fno-unwind-tables -flto -ffat-lto-objects -frandom-seed=pomerix-deps"
+# Source paths in the objects (__FILE__, link-time data) relative to the cache,
+# so that no object names the folder it was built in. Not for OpenSSL: it
+# builds with relative paths anyway, and keeps its flags as a string in the
+# library.
+PREFIX_MAPS="-ffile-prefix-map=$WORK/=pomerix-deps/ -ffile-prefix-map=$PREFIX/=pomerix-deps/"
+CFLAGS_COMMON="$CFLAGS_SIZE $PREFIX_MAPS"
+CXXFLAGS_COMMON="$CXXFLAGS_COMMON $PREFIX_MAPS"
 
 # --- zlib and its contrib minizip (unzip reader; zip writer for tools) ---
 step "zlib 1.2.13 + minizip"
 ZSRC=$(fetch zlib)
+record_source zlib "$ZSRC"
+record_library libz.a zlib zlib
+record_library libminizip.a minizip zlib
 # The Debian source has no win32 makefile: compile the library's files directly.
 mkdir -p "$WORK/zlib"
 for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
@@ -87,7 +133,7 @@ for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inf
   run zlib $HOST-gcc-posix $CFLAGS_COMMON -c "$ZSRC/$f.c" -o "$WORK/zlib/$f.o"
 done
 mkdir -p "$PREFIX/lib"
-run zlib $HOST-ar rcs "$PREFIX/lib/libz.a" "$WORK/zlib"/*.o
+run zlib $HOST-ar rcsD "$PREFIX/lib/libz.a" "$WORK/zlib"/*.o
 install -D -m644 "$ZSRC/zlib.h" "$PREFIX/include/zlib.h"
 install -D -m644 "$ZSRC/zconf.h" "$PREFIX/include/zconf.h"
 mkdir -p "$WORK/minizip" "$PREFIX/include/minizip"
@@ -96,8 +142,11 @@ for f in ioapi unzip zip; do
   install -m644 "$ZSRC/contrib/minizip/$f.h" "$PREFIX/include/minizip/$f.h"
 done
 install -m644 "$ZSRC/contrib/minizip/crypt.h" "$PREFIX/include/minizip/crypt.h"
-run minizip $HOST-ar rcs "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
+run minizip $HOST-ar rcsD "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
 
+# OpenSSL and then curl build in the background while the C++ libraries build
+# in the foreground: their configure scripts keep only one core busy.
+(
 # --- OpenSSL 3.0: libraries only, without what the system never touches ---
 # OPENSSL_SMALL_FOOTPRINT: the digests, the block-cipher modes and the bignum
 # primitives in their compact forms (loops rather than unrolled rounds, no
@@ -106,6 +155,10 @@ run minizip $HOST-ar rcs "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
 # nothing here asks for one.
 step "OpenSSL 3.0 (the longest step)"
 OSRC=$(fetch openssl)
+record_source openssl "$OSRC"
+record_library libcrypto.a OpenSSL openssl
+record_library libssl.a OpenSSL openssl
+export SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(source_date "$OSRC")
 # The default provider's algorithm tables refer to every implementation it
 # offers, so each is linked although nothing here asks for it. Taken out of
 # the tables: what neither the TLS 1.2/1.3 client, the certificate checks nor
@@ -139,13 +192,25 @@ fi
   no-dh no-ec2m no-tls1 no-tls1_1 no-siv no-ocb no-blake2 no-cmp no-rfc3779 \
   no-filenames no-autoload-config no-multiblock no-err no-chacha no-poly1305 no-dgram \
   no-ssl-trace no-secure-memory \
-  $CFLAGS_COMMON -DOPENSSL_SMALL_FOOTPRINT)
-run openssl make -C "$OSRC" -j "$JOBS" build_libs
-run openssl make -C "$OSRC" install_dev
+  $CFLAGS_SIZE -DOPENSSL_SMALL_FOOTPRINT)
+# OpenSSL's built-in folders (configuration file, default certificates, engines,
+# loadable modules). Configure takes a Windows path for a relative one and puts
+# the cache prefix before it, so they are set here, where the library is
+# compiled: in a folder under the Windows folder, which only administrators can
+# create. The uninstaller reads nothing from them (no configuration is loaded
+# automatically, there are no engines or loadable modules, and certificates come
+# from the Windows store), but a path that any user may create has no place in
+# an elevated program even so.
+OPENSSL_FOLDERS=(OPENSSLDIR=C:/Windows/Pomerix/ssl ENGINESDIR=C:/Windows/Pomerix/ssl/engines-3
+                 MODULESDIR=C:/Windows/Pomerix/ssl/ossl-modules)
+run openssl make -C "$OSRC" -j "$JOBS" "${OPENSSL_FOLDERS[@]}" build_libs
+run openssl make -C "$OSRC" "${OPENSSL_FOLDERS[@]}" install_dev
 
 # --- libcurl: HTTP and HTTPS over OpenSSL, nothing else ---
 step "curl 7.88.1 (libcurl only)"
 CSRC=$(fetch curl)
+record_source curl "$CSRC"
+record_library libcurl.a libcurl curl
 (cd "$CSRC" && run curl ./configure --host=$HOST --prefix="$PREFIX" \
   --disable-shared --enable-static --with-openssl="$PREFIX" --without-zlib \
   --disable-ftp --disable-file --disable-ldap --disable-ldaps --disable-rtsp \
@@ -166,10 +231,14 @@ CSRC=$(fetch curl)
 run curl make -C "$CSRC/lib" -j "$JOBS"
 run curl make -C "$CSRC/lib" install
 run curl make -C "$CSRC/include" install
+) &
+SSL_CHAIN=$!
 
 # --- Crypto++ 8.7.0 (the skin cipher) ---
 step "Crypto++ 8.7.0"
 PSRC=$(fetch libcrypto++)
+record_source libcrypto++ "$PSRC"
+record_library libcryptopp.a Crypto++ libcrypto++
 # Lets the linker leave out Integer unless a program uses it: without this, every
 # use of algorithm parameters links the int-to-Integer conversion.
 sed -i 's|^// *#define CRYPTOPP_NO_ASSIGN_TO_INTEGER\(\r\?\)$|#define CRYPTOPP_NO_ASSIGN_TO_INTEGER\1|' "$PSRC/config_misc.h"
@@ -194,8 +263,8 @@ integer_symbols="$($HOST-nm "$PSRC/integer.o")"
 if ! grep -q " T ${INT_TO_STRING}_integer\$" <<<"$integer_symbols"; then
   echo "deps: IntToString<word64> not found in Crypto++'s integer.o" >&2; exit 1
 fi
-run cryptopp $HOST-ar d "$PSRC/libcryptopp.a" dll.o integer.o
-run cryptopp $HOST-ar rs "$PSRC/libcryptopp.a" "$PSRC/integer.o" "$PSRC"/pomerix_*.o
+run cryptopp $HOST-ar dD "$PSRC/libcryptopp.a" dll.o integer.o
+run cryptopp $HOST-ar rsD "$PSRC/libcryptopp.a" "$PSRC/integer.o" "$PSRC"/pomerix_*.o
 install -D -m644 "$PSRC/libcryptopp.a" "$PREFIX/lib/libcryptopp.a"
 mkdir -p "$PREFIX/include/cryptopp"
 cp "$PSRC"/*.h "$PREFIX/include/cryptopp/"
@@ -203,6 +272,8 @@ cp "$PSRC"/*.h "$PREFIX/include/cryptopp/"
 # --- jsoncpp 1.9.5 and pugixml 1.13 ---
 step "jsoncpp 1.9.5"
 JSRC=$(fetch libjsoncpp)
+record_source libjsoncpp "$JSRC"
+record_library libjsoncpp.a jsoncpp libjsoncpp
 # json_value.cpp includes <iostream> for error output that only the build without
 # exceptions uses; the include alone links the standard streams' set-up (cin, cout
 # and their file buffers) into every program. Dropped; that build is not used.
@@ -225,6 +296,8 @@ cmake_build jsoncpp "$JSRC" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_U
   -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
 step "pugixml 1.13"
 XSRC=$(fetch pugixml)
+record_source pugixml "$XSRC"
+record_library libpugixml.a pugixml pugixml
 # The skin's layouts need neither XPath nor the std::string and stream interfaces;
 # without them the library throws nothing and is built like C code (no unwind
 # tables, so the linker keeps only what is used). Set in pugiconfig.hpp, so the
@@ -241,6 +314,16 @@ cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE=
 step "GoogleTest"
 cmake_build gtest /usr/src/googletest -DCMAKE_CXX_FLAGS="-O1"
 
+wait "$SSL_CHAIN" || { echo "deps: the OpenSSL and curl build failed" >&2; exit 1; }
+sort -o "$META/libraries.tsv" "$META/libraries.tsv"
+# Every archive deterministic: members without dates, owners or modes of this
+# machine (the toolchain's archiver defaults to that; a build step that asked
+# otherwise would show here).
+for archive in "$PREFIX"/lib/*.a; do
+  if $HOST-ar tv "$archive" | grep -qv '^rw-r--r-- 0/0 .* Jan  1 00:00 1970 '; then
+    echo "deps: $archive has members with dates or owners of this build" >&2; exit 1
+  fi
+done
 touch "$PREFIX/.complete"
 rm -rf "$WORK"
 step "done: $PREFIX"
