@@ -1,6 +1,8 @@
 # Helpers shared by the deliverables and their tests.
 
 set(POMERIX_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
+# Each deliverable as linked, before it is signed.
+set(POMERIX_UNSIGNED_DIR "${CMAKE_BINARY_DIR}/unsigned")
 set(POMERIX_PRODUCT_VERSION "2.0.7.1651")
 set(POMERIX_PRODUCT_VERSION_COMMAS "2,0,7,1651")
 
@@ -10,6 +12,10 @@ set(POMERIX_PRODUCT_VERSION_COMMAS "2,0,7,1651")
 # link optimises the C libraries' link-time data for size together (-flto after
 # the toolchain's -fno-lto; see deps/build.sh), as one partition: split into
 # parts, the optimiser keeps more of what only one part seems to need.
+# The link writes the commit's time into the file (cmake/reproducible.cmake) and
+# a map of what it took from which library; the file as linked, before any
+# signature, is kept in unsigned/. Both go into the bill of materials
+# (cmake/sbom.cmake).
 #   pomerix_deliverable(TARGET FILE_NAME DESCRIPTION)
 function(pomerix_deliverable target file_name description)
   set(POMERIX_RC_FILE_NAME "${file_name}")
@@ -22,8 +28,16 @@ function(pomerix_deliverable target file_name description)
     LIBRARY_OUTPUT_DIRECTORY "${POMERIX_DIST_DIR}"
     ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-  target_link_options(${target} PRIVATE -flto -flto-partition=one -Os -Wl,--gc-sections -s)
+  target_link_options(${target} PRIVATE -flto -flto-partition=one -Os -Wl,--gc-sections -s
+                      "-Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+  pomerix_link_at_source_date(${target})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${POMERIX_UNSIGNED_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${target}>" "${POMERIX_UNSIGNED_DIR}/${file_name}"
+    VERBATIM)
   pomerix_sign_after_build(${target})
+  set_property(GLOBAL APPEND PROPERTY POMERIX_DELIVERABLES
+               "${target}|${file_name}|${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
 endfunction()
 
 # Runs the host's openssl with ARGN in DIR, at configure time: the build's test
