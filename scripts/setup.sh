@@ -2,8 +2,9 @@
 # Installs the host packages the build and the tests need: the i686 MinGW-w64
 # toolchain, CMake, 32-bit Wine and the 64-bit Wine beside it (the tests' 64-bit
 # Windows prefix), osslsigncode for the signatures, Xvfb, xdotool, ImageMagick,
-# the CJK font and the source packages the dependency recipe cross-builds.
-# Idempotent; no prompts.
+# the CJK font and the source packages the dependency recipe cross-builds;
+# and, from the npm registry, the validator of the bill of materials that the
+# tests of label release run. Idempotent; no prompts.
 set -euo pipefail
 
 SUDO=""
@@ -14,7 +15,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   mingw-w64-i686-dev cmake ninja-build make perl python3 pkg-config dpkg-dev
   wine wine32:i386 wine64 osslsigncode xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
-  googletest zip unzip openssl xauth
+  googletest zip unzip openssl xauth nodejs
 )
 
 missing() {
@@ -59,3 +60,14 @@ if [ -n "$(missing)" ] || [ "$need_update" -eq 1 ] || [ ! -d /var/lib/apt/lists 
   [ -z "$(missing)" ] || $SUDO apt-get install -y -q --no-install-recommends $(missing)
 fi
 echo "setup: host packages present"
+
+# The CycloneDX library with its schemas and validator, and the SPDX expression
+# parser, at the versions its package-lock.json pins, in its own folder.
+VALIDATOR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/release/sbom_validator"
+if [ ! -f "$VALIDATOR/node_modules/.package-lock.json" ] ||
+   [ "$VALIDATOR/package-lock.json" -nt "$VALIDATOR/node_modules/.package-lock.json" ]; then
+  command -v npm >/dev/null || $SUDO apt-get install -y -q --no-install-recommends npm
+  echo "setup: installing the bill of materials' validator from npm"
+  (cd "$VALIDATOR" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+echo "setup: bill of materials validator present"
