@@ -2,7 +2,10 @@
 # Checks the installation folder from the outside: exactly the three deliverables,
 # each importing Windows system DLLs only (the backup library also its device-
 # access library), never a MinGW runtime DLL, and each carrying the product's
-# version resource.
+# version resource. The uninstaller, which runs elevated and may be started from
+# a folder the user can write, imports known DLLs only: the libraries Windows
+# always takes from the system folder (those of Windows 7 and of Windows 10,
+# and ntdll, which is in every process first), never from the program's folder.
 #   check_deliverables.sh DIST_DIR OBJDUMP
 set -u
 dist=$1
@@ -19,11 +22,15 @@ actual=$(ls "$dist" | sort | tr '\n' ' ' | sed 's/ $//')
 system_dlls="advapi32.dll bcrypt.dll crypt32.dll dbghelp.dll gdi32.dll gdiplus.dll kernel32.dll
   msvcrt.dll ntdll.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll userenv.dll
   ws2_32.dll comctl32.dll version.dll"
+known_dlls="advapi32.dll comdlg32.dll gdi32.dll imagehlp.dll imm32.dll kernel32.dll msctf.dll
+  msvcrt.dll normaliz.dll nsi.dll ntdll.dll ole32.dll oleaut32.dll psapi.dll rpcrt4.dll
+  sechost.dll setupapi.dll shell32.dll shlwapi.dll user32.dll wldap32.dll ws2_32.dll"
 for f in $expected; do
   path="$dist/$f"
   [ -f "$path" ] || continue
   allowed="$system_dlls"
   [ "$f" = Coffrel.dll ] && allowed="$allowed linqora.dll"
+  [ "$f" = Sweepora.exe ] && allowed="$known_dlls"
   imports=$("$objdump" -p "$path" | awk '/DLL Name:/ { print tolower($3) }')
   for dll in $imports; do
     case " $(echo $allowed) " in
