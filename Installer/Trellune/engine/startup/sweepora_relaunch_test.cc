@@ -223,6 +223,16 @@ TEST(SweeporaRelaunchTest, SwitchDecidesBetweenWizardAndCompanion) {
   }
 }
 
+// The companion itself, started without the switch, is its own byte copy:
+// it starts itself once more with the switch, and that one shows the wizard.
+TEST(SweeporaRelaunchTest, CompanionWithoutSwitchStartsItselfWithSwitch) {
+  InstallFolder install{ScopedTempFolder(L"sweepora companion alone")};
+  ASSERT_TRUE(install.ready);
+  ASSERT_TRUE(DeleteFileW(install.uninstaller.c_str()));
+  EXPECT_EQ(0, RunAndWait(install.companion, L""));
+  EXPECT_TRUE(ProgramShowsWizard(install.companion, kStartTimeoutMs));
+}
+
 // Without the companion beside it there is nobody to hand over to: without
 // the switch too, the wizard runs in this process.
 TEST(SweeporaRelaunchTest, WithoutCompanionTheWizardRunsHere) {
