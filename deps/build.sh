@@ -211,6 +211,8 @@ step "curl 7.88.1 (libcurl only)"
 CSRC=$(fetch curl)
 record_source curl "$CSRC"
 record_library libcurl.a libcurl curl
+# libcurl asks OpenSSL for no configuration file: the uninstaller runs elevated,
+# and a file named by OPENSSL_CONF or under the built-in folder could load code.
 (cd "$CSRC" && run curl ./configure --host=$HOST --prefix="$PREFIX" \
   --disable-shared --enable-static --with-openssl="$PREFIX" --without-zlib \
   --disable-ftp --disable-file --disable-ldap --disable-ldaps --disable-rtsp \
@@ -221,7 +223,7 @@ record_library libcurl.a libcurl curl
   --disable-progress-meter --disable-aws --disable-doh --disable-mime --disable-bindlocal \
   --disable-cookies --disable-http-auth --disable-crypto-auth --disable-hsts \
   --disable-headers-api --disable-get-easy-options --disable-libcurl-option \
-  --disable-shuffle-dns --disable-socketpair \
+  --disable-shuffle-dns --disable-socketpair --disable-openssl-auto-load-config \
   --without-libidn2 --without-libpsl --without-brotli --without-zstd \
   --without-nghttp2 --without-ngtcp2 --without-nghttp3 --without-librtmp \
   --without-libssh2 --without-libgsasl --without-ca-bundle --without-ca-path \

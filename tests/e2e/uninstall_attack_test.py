@@ -22,6 +22,22 @@ that the log says why something was refused, and the exit code:
   all_removed       the uninstaller run from outside the install folder: all of
                     the product goes at once, exit code 0
 
+and what the elevated process loads, starts and writes when the user named
+or planted it (values in HKCU\\Environment reach a program under Wine as they
+reach an elevated one on Windows):
+
+  env_temp_log      TEMP and TMP in HKCU\\Environment name the Windows folder:
+                    the log goes to the Windows temporary folder instead
+  env_key_log       SSLKEYLOGFILE in HKCU\\Environment names a file in the
+                    Windows folder: the TLS library never creates it
+  planted_libraries a copy of the uninstaller in a download folder, run from
+                    there with the wizard, beside libraries named as those the
+                    process loads (WINEDLLOVERRIDES "n,b" gives Windows' order:
+                    the program's folder first): none of them is loaded
+  planted_companion a copy in a download folder beside an "Ambrisel.exe" that
+                    is no copy of it: never started, the uninstall runs in the
+                    first process and the log says why
+
 The ordinary run from the install folder (exit code 3010, deletions waiting
 for the restart) is uninstall_e2e_test.py's.
 
@@ -82,9 +98,9 @@ class Prefix:
         return self.profile + "\\AppData\\Local\\PomerixUser"
 
 
-def run_windows(info, *args, timeout=180):
+def run_windows(info, *args, timeout=180, env=None, cwd=None):
     run = subprocess.run([info["emulator"]] + list(args), capture_output=True, timeout=timeout,
-                         check=False)
+                         check=False, env=env, cwd=cwd)
     return run.returncode, run.stdout.decode(errors="replace") + run.stderr.decode(
         errors="replace")[-3000:]
 
@@ -306,6 +322,161 @@ def case_all_removed(case):
     check("Left in place" not in read_log(prefix), "the log lists something left")
 
 
+# The libraries planted beside the copy: the two the program once imported
+# (not known DLLs, so Windows looked in the program's folder first), those it
+# loads at run time, and some that the system's own libraries load later.
+# Not version.dll: Wine's own advapi32 imports it, and Wine resolves the
+# imports of its system libraries along the program's search path, the
+# program's folder first, before the program's first instruction; Windows
+# takes a known DLL's dependencies from the system folder.
+PLANTED_LIBRARIES = ["dbghelp", "gdiplus", "userenv", "crypt32", "bcrypt", "uxtheme", "dwmapi",
+                     "oleacc", "comctl32", "msimg32", "winmm", "propsys", "profapi", "cryptbase",
+                     "secur32", "dnsapi", "iphlpapi", "mswsock", "wintrust"]
+DEFAULT_DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+
+
+def log_text(prefix, folder):
+    try:
+        with open(prefix.unix(folder + "\\Sweepora-uninstall.log"), "rb") as f:
+            return f.read().decode("utf-8", errors="replace")
+    except OSError:
+        return ""
+
+
+class UserEnvironment:
+    """Values set in HKCU\\Environment for one case, put back as they were."""
+
+    KEY = "HKCU\\Environment"
+
+    def __init__(self, info, values):
+        self.info = info
+        self.values = values
+        self.saved = {}
+
+    def __enter__(self):
+        for name, value in self.values.items():
+            code, out = run_windows(self.info, "reg", "query", self.KEY, "/v", name)
+            match = re.search(r"^\s*%s\s+(REG_\w+)\s+(.*?)\s*$" % re.escape(name), out,
+                              re.MULTILINE | re.IGNORECASE)
+            self.saved[name] = (match.group(1), match.group(2)) if code == 0 and match else None
+            code, out = run_windows(self.info, "reg", "add", self.KEY, "/v", name, "/t", "REG_SZ",
+                                    "/d", value, "/f")
+            check(code == 0, "reg add %s: %s" % (name, out))
+        return self
+
+    def __exit__(self, *exc):
+        for name, saved in self.saved.items():
+            if saved:
+                run_windows(self.info, "reg", "add", self.KEY, "/v", name, "/t", saved[0], "/d",
+                            saved[1], "/f")
+            else:
+                run_windows(self.info, "reg", "delete", self.KEY, "/v", name, "/f")
+        return False
+
+
+def case_env_temp_log(case):
+    prefix = case.prefix
+    planted = prefix.unix("C:\\windows\\Sweepora-uninstall.log")
+    check(not os.path.exists(planted), "a log is in the Windows folder already")
+    windows_temp = "C:\\windows\\temp"
+    try:
+        os.remove(prefix.unix(windows_temp + "\\Sweepora-uninstall.log"))
+    except OSError:
+        pass
+    try:
+        with UserEnvironment(case.info, {"TEMP": "C:\\windows", "TMP": "C:\\windows"}):
+            code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe")
+        check(not os.path.exists(planted), "the elevated run wrote its log into the Windows folder")
+        check(code == EXIT_RESTART, "exit code %d, not %d: %s" % (code, EXIT_RESTART, out))
+        check("Uninstall finished" in log_text(prefix, windows_temp),
+              "no log in the Windows temporary folder")
+    finally:
+        if os.path.exists(planted):
+            os.remove(planted)
+
+
+def case_env_key_log(case):
+    prefix = case.prefix
+    key_log = "C:\\windows\\sweepora-tls-keys.log"
+    check(not os.path.exists(prefix.unix(key_log)), "the key log exists already")
+    try:
+        with UserEnvironment(case.info, {"SSLKEYLOGFILE": key_log}):
+            code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe")
+        check(not os.path.exists(prefix.unix(key_log)),
+              "the elevated run created the TLS key log the user named")
+        check(code == EXIT_RESTART, "exit code %d, not %d: %s" % (code, EXIT_RESTART, out))
+    finally:
+        if os.path.exists(prefix.unix(key_log)):
+            os.remove(prefix.unix(key_log))
+
+
+def download_copy(case, name):
+    """A copy of the installed uninstaller in a download folder of the user's;
+    the folder's Windows path."""
+    folder = case.prefix.profile + "\\Downloads\\" + name
+    unix = case.folder(folder)
+    shutil.copy(case.prefix.unix(INSTALL + "\\Sweepora.exe"), os.path.join(unix, "Sweepora.exe"))
+    return folder
+
+
+def case_planted_libraries(case):
+    prefix = case.prefix
+    folder = download_copy(case, "planted")
+    unix = prefix.unix(folder)
+    for name in PLANTED_LIBRARIES:
+        shutil.copy(case.info["planted_library"], os.path.join(unix, name + ".dll"))
+    env = dict(os.environ, WINEDLLOVERRIDES="%s;%s=n,b" % (DEFAULT_DLL_OVERRIDES,
+                                                           ",".join(PLANTED_LIBRARIES)))
+    # The wizard, run from the download folder as its current folder too: it
+    # draws, and the uninstall behind it ends processes, removes, reports.
+    wizard = subprocess.Popen([case.info["emulator"], case.info["tool"], "run",
+                               folder + "\\Sweepora.exe", "unstall"], env=env, cwd=unix,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        code, out = run_windows(case.info, case.info["tool"], "drive-wizard")
+    finally:
+        try:
+            wizard.wait(120)
+        except subprocess.TimeoutExpired:
+            wizard.kill()
+            wizard.wait()
+    loaded = []
+    for name in PLANTED_LIBRARIES:
+        try:
+            with open(os.path.join(unix, name + ".dll.loaded"), "rb") as f:
+                loaded.append("%s.dll (by %s)" % (name, f.read().decode("utf-16-le", "replace")))
+        except OSError:
+            pass
+    check(not loaded, "planted libraries were loaded: %s" % ", ".join(loaded))
+    check(code == 0 and "driven" in out, "wizard run:\n%s" % out)
+    check(not os.path.exists(prefix.unix(INSTALL + "\\Pomerix.exe")), "the uninstall did not run")
+
+
+def case_planted_companion(case):
+    prefix = case.prefix
+    folder = download_copy(case, "companion")
+    unix = prefix.unix(folder)
+    shutil.copy(case.info["recorder"], os.path.join(unix, "Ambrisel.exe"))
+    code, out = uninstall_first(case.info, folder + "\\Sweepora.exe")
+    record = os.path.join(unix, "Ambrisel.exe.record")
+    time.sleep(3)  # a started companion writes its record after the first process ended
+    check(not os.path.exists(record), "the planted companion was started")
+    check(code == EXIT_ALL_REMOVED, "exit code %d, not 0: %s" % (code, out))
+    check(not os.path.exists(prefix.unix(INSTALL + "\\Pomerix.exe")), "the uninstall did not run")
+    log = read_log(prefix)
+    check("Companion not started" in log and "not a copy of this program" in log,
+          "the log does not say why:\n" + log)
+
+
+def uninstall_first(info, sweepora):
+    """Runs the uninstaller unattended without the switch that keeps it from
+    handing over to a companion."""
+    code, out = run_windows(info, info["tool"], "run", sweepora, "silent")
+    match = re.search(r"exit-code (\d+)", out)
+    check(code == 0 and match, "the uninstaller did not run: " + out)
+    return int(match.group(1)), out
+
+
 CASES = {
     "parent_link": case_parent_link,
     "device_path": case_device_path,
@@ -314,6 +485,10 @@ CASES = {
     "user_data_race": case_user_data_race,
     "log_link": case_log_link,
     "all_removed": case_all_removed,
+    "env_temp_log": case_env_temp_log,
+    "env_key_log": case_env_key_log,
+    "planted_libraries": case_planted_libraries,
+    "planted_companion": case_planted_companion,
 }
 
 

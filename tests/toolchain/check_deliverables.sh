@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Checks the installation folder from the outside: exactly the three deliverables,
-# each importing Windows system DLLs only (the backup library also its device-
-# access library), never a MinGW runtime DLL, and each carrying the product's
-# version resource.
+# each importing known DLLs only (the backup library also its device-access
+# library), never a MinGW runtime DLL, and each carrying the product's version
+# resource. Known DLLs are the libraries Windows always takes from the system
+# folder (those of both Windows 7 and Windows 10, and ntdll, which is in every
+# process first), never from the program's folder: the uninstaller runs
+# elevated and may be started from a folder the user can write, and the
+# launcher and the backup library load nothing from their folder but what they
+# load there by design (the main library; the device-access library).
 #   check_deliverables.sh DIST_DIR OBJDUMP
 set -u
 dist=$1
@@ -14,15 +19,15 @@ expected="Coffrel.dll Pomerix.exe Sweepora.exe"
 actual=$(ls "$dist" | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "dist holds '$actual', expected '$expected'"
 
-# ntdll.dll is in every process already; the uninstaller's removal opens files
-# relative to a folder's handle through it.
-system_dlls="advapi32.dll bcrypt.dll crypt32.dll dbghelp.dll gdi32.dll gdiplus.dll kernel32.dll
-  msvcrt.dll ntdll.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll userenv.dll
-  ws2_32.dll comctl32.dll version.dll"
+# The uninstaller's removal opens files relative to a folder's handle through
+# ntdll.dll.
+known_dlls="advapi32.dll comdlg32.dll gdi32.dll imagehlp.dll imm32.dll kernel32.dll msctf.dll
+  msvcrt.dll normaliz.dll nsi.dll ntdll.dll ole32.dll oleaut32.dll psapi.dll rpcrt4.dll
+  sechost.dll setupapi.dll shell32.dll shlwapi.dll user32.dll wldap32.dll ws2_32.dll"
 for f in $expected; do
   path="$dist/$f"
   [ -f "$path" ] || continue
-  allowed="$system_dlls"
+  allowed="$known_dlls"
   [ "$f" = Coffrel.dll ] && allowed="$allowed linqora.dll"
   imports=$("$objdump" -p "$path" | awk '/DLL Name:/ { print tolower($3) }')
   for dll in $imports; do

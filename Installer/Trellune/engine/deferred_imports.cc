@@ -5,10 +5,18 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <bcrypt.h>
+#include <dbghelp.h>
+#include <objidl.h>
+#include <gdiplus.h>
 #include <userenv.h>
 #include <wincrypt.h>
 
 #include <string>
+
+// GDI+ declares its functions in namespaces; the lists below name every
+// function as "::name".
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
 
 namespace {
 
@@ -33,9 +41,13 @@ struct Stdcall<Result(__stdcall*)(Arguments...)> {
 }  // namespace
 
 // The deferred functions: library, function and its arguments' bytes on the
-// stack. The list is what the uninstaller's code and its linked network and
-// crypto libraries import from these libraries; the program's import test
-// fails when a new one is missing here.
+// stack. The list is what the uninstaller's code, its toolkit and its linked
+// network and crypto libraries import from these libraries; the program's
+// import test fails when a new one is missing here. GDI+ (drawing) and the
+// debug-help library (crash dumps) are here although the wizard needs the
+// one at once and a crash the other: neither is a known DLL, which Windows
+// would always take from the system folder, so a static import would let a
+// copy of the program in a download folder load a planted one.
 #define POMERIX_DEFERRED_IMPORTS(X)                     \
   X(L"bcrypt.dll", BCryptGenRandom, 16)                 \
   X(L"crypt32.dll", CertCloseStore, 8)                  \
@@ -44,7 +56,63 @@ struct Stdcall<Result(__stdcall*)(Arguments...)> {
   X(L"crypt32.dll", CertGetEnhancedKeyUsage, 16)        \
   X(L"crypt32.dll", CertGetIntendedKeyUsage, 16)        \
   X(L"crypt32.dll", CertOpenSystemStoreA, 8)            \
+  X(L"dbghelp.dll", MiniDumpWriteDump, 28)              \
+  X(L"gdiplus.dll", GdipAddPathPolygon, 12)             \
+  X(L"gdiplus.dll", GdipAlloc, 4)                       \
+  X(L"gdiplus.dll", GdipBitmapLockBits, 20)             \
+  X(L"gdiplus.dll", GdipBitmapUnlockBits, 8)            \
+  X(L"gdiplus.dll", GdipCloneBrush, 8)                  \
+  X(L"gdiplus.dll", GdipCloneImage, 8)                  \
+  X(L"gdiplus.dll", GdipCreateBitmapFromScan0, 24)      \
+  X(L"gdiplus.dll", GdipCreateBitmapFromStream, 8)      \
+  X(L"gdiplus.dll", GdipCreateFont, 20)                 \
+  X(L"gdiplus.dll", GdipCreateFontFromLogfontW, 12)     \
+  X(L"gdiplus.dll", GdipCreateFromHDC, 8)               \
+  X(L"gdiplus.dll", GdipCreatePath, 8)                  \
+  X(L"gdiplus.dll", GdipCreatePen1, 16)                 \
+  X(L"gdiplus.dll", GdipCreateRegion, 4)                \
+  X(L"gdiplus.dll", GdipCreateSolidFill, 8)             \
+  X(L"gdiplus.dll", GdipCreateStringFormat, 12)         \
+  X(L"gdiplus.dll", GdipDeleteBrush, 4)                 \
+  X(L"gdiplus.dll", GdipDeleteFont, 4)                  \
+  X(L"gdiplus.dll", GdipDeleteGraphics, 4)              \
+  X(L"gdiplus.dll", GdipDeletePath, 4)                  \
+  X(L"gdiplus.dll", GdipDeletePen, 4)                   \
+  X(L"gdiplus.dll", GdipDeleteRegion, 4)                \
+  X(L"gdiplus.dll", GdipDeleteStringFormat, 4)          \
+  X(L"gdiplus.dll", GdipDisposeImage, 4)                \
+  X(L"gdiplus.dll", GdipDrawImageRectI, 24)             \
+  X(L"gdiplus.dll", GdipDrawLines, 16)                  \
+  X(L"gdiplus.dll", GdipDrawPath, 12)                   \
+  X(L"gdiplus.dll", GdipDrawRectangle, 24)              \
+  X(L"gdiplus.dll", GdipDrawString, 28)                 \
+  X(L"gdiplus.dll", GdipFillPath, 12)                   \
+  X(L"gdiplus.dll", GdipFillRectangle, 24)              \
+  X(L"gdiplus.dll", GdipFree, 4)                        \
+  X(L"gdiplus.dll", GdipGetClip, 8)                     \
+  X(L"gdiplus.dll", GdipGetDC, 8)                       \
+  X(L"gdiplus.dll", GdipGetGenericFontFamilySansSerif, 4) \
+  X(L"gdiplus.dll", GdipGetImageHeight, 8)              \
+  X(L"gdiplus.dll", GdipGetImageWidth, 8)               \
+  X(L"gdiplus.dll", GdipGetSmoothingMode, 8)            \
+  X(L"gdiplus.dll", GdipReleaseDC, 8)                   \
+  X(L"gdiplus.dll", GdipSetClipRectI, 24)               \
+  X(L"gdiplus.dll", GdipSetClipRegion, 12)              \
+  X(L"gdiplus.dll", GdipSetInterpolationMode, 8)        \
+  X(L"gdiplus.dll", GdipSetPenDashStyle, 8)             \
+  X(L"gdiplus.dll", GdipSetPenEndCap, 8)                \
+  X(L"gdiplus.dll", GdipSetPenLineJoin, 8)              \
+  X(L"gdiplus.dll", GdipSetPenStartCap, 8)              \
+  X(L"gdiplus.dll", GdipSetPixelOffsetMode, 8)          \
+  X(L"gdiplus.dll", GdipSetSmoothingMode, 8)            \
+  X(L"gdiplus.dll", GdipSetStringFormatAlign, 8)        \
+  X(L"gdiplus.dll", GdipSetStringFormatFlags, 8)        \
+  X(L"gdiplus.dll", GdipSetStringFormatLineAlign, 8)    \
+  X(L"gdiplus.dll", GdipSetStringFormatTrimming, 8)     \
+  X(L"gdiplus.dll", GdipSetTextRenderingHint, 8)        \
+  X(L"gdiplus.dll", GdiplusStartup, 12)                 \
   X(L"userenv.dll", GetProfilesDirectoryW, 8)           \
+  X(L"userenv.dll", GetUserProfileDirectoryW, 12)       \
   X(L"ws2_32.dll", WSACleanup, 0)                       \
   X(L"ws2_32.dll", WSACloseEvent, 4)                    \
   X(L"ws2_32.dll", WSACreateEvent, 0)                   \

@@ -4,8 +4,14 @@
 // The network (ws2_32), the certificate store (crypt32), the random source
 // (bcrypt) and the profiles folder (userenv) are needed only once an uninstall
 // runs, for its removal steps and its report; loading them with the program
-// costs the wizard's first frame several milliseconds for nothing. The
-// uninstaller program links deferred_imports.cc, which defines the import
+// costs the wizard's first frame several milliseconds for nothing. Drawing
+// (gdiplus) and crash dumps (dbghelp) are here for where they are loaded
+// from: the program runs elevated and may be started from a folder the user
+// can write, where Windows looks for a statically imported library first
+// unless it is a known DLL, which these are not. Every deferred library is
+// loaded by its full system-folder path.
+//
+// The uninstaller program links deferred_imports.cc, which defines the import
 // slots ("__imp_" symbols) of these functions itself, so that the linker takes
 // them from there and not from the libraries' import libraries: callers, the
 // linked network and crypto libraries included, call through the slot as
@@ -15,8 +21,9 @@
 //
 // A library or function that cannot be bound (a broken system: these
 // libraries ship with every Windows) raises kDeferredImportFailure, which the
-// crash-dump filter records like any other fault; a static import would have
-// kept the program from starting at all.
+// crash-dump filter records like any other fault (the dump itself then
+// cannot be written); a static import would have kept the program from
+// starting at all.
 #ifndef TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
 #define TRELLUNE_ENGINE_DEFERRED_IMPORTS_H_
 
@@ -28,8 +35,8 @@
 constexpr DWORD kDeferredImportFailure = 0xE0DE1001;
 
 // The deferred libraries; the program's import table names none of them.
-constexpr const wchar_t* kDeferredLibraries[] = {L"bcrypt.dll", L"crypt32.dll", L"userenv.dll",
-                                                 L"ws2_32.dll"};
+constexpr const wchar_t* kDeferredLibraries[] = {L"bcrypt.dll",  L"crypt32.dll", L"dbghelp.dll",
+                                                 L"gdiplus.dll", L"userenv.dll", L"ws2_32.dll"};
 
 // One deferred function: its library, its name and its import slot, which
 // holds the stub until the first call and the function from then on.

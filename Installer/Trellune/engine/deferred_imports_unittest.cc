@@ -5,6 +5,9 @@
 
 #include <winsock2.h>
 #include <bcrypt.h>
+#include <dbghelp.h>
+#include <objidl.h>
+#include <gdiplus.h>
 #include <userenv.h>
 #include <wincrypt.h>
 
@@ -53,9 +56,16 @@ TEST(DeferredImportsTest, LibrariesLoadAtTheirFirstCallAndCalledSlotsHoldTheFunc
   HCERTSTORE store = CertOpenSystemStoreA(0, "ROOT");
   ASSERT_NE(nullptr, store);
   EXPECT_TRUE(CertCloseStore(store, 0));
-  const std::set<std::string> called = {"WSAStartup",     "htons",                 "WSACleanup",
-                                        "BCryptGenRandom", "GetProfilesDirectoryW", "CertOpenSystemStoreA",
-                                        "CertCloseStore"};
+  void* block = Gdiplus::DllExports::GdipAlloc(16);
+  ASSERT_NE(nullptr, block);
+  Gdiplus::DllExports::GdipFree(block);
+  // No file, so no dump; the call is what counts (Wine answers TRUE even so).
+  MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), nullptr, MiniDumpNormal, nullptr,
+                    nullptr, nullptr);
+  const std::set<std::string> called = {
+      "WSAStartup",           "htons",          "WSACleanup", "BCryptGenRandom",
+      "GetProfilesDirectoryW", "CertOpenSystemStoreA", "CertCloseStore", "GdipAlloc",
+      "GdipFree",             "MiniDumpWriteDump"};
 
   const std::wstring system_folder = SystemFolder();
   for (const wchar_t* library : kDeferredLibraries) {

@@ -24,7 +24,8 @@ std::wstring BuildLaunchCommandLine(const std::wstring& program, const wchar_t* 
   return command;
 }
 
-DWORD LaunchProcess(const std::wstring& program, const wchar_t* arguments, bool show) {
+DWORD LaunchProcess(const std::wstring& program, const wchar_t* arguments, bool show,
+                    const wchar_t* current_folder) {
   if (program.empty() || program.find(L'"') != std::wstring::npos)
     return ERROR_INVALID_PARAMETER;
   const std::wstring command = BuildLaunchCommandLine(program, arguments);
@@ -44,7 +45,7 @@ DWORD LaunchProcess(const std::wstring& program, const wchar_t* arguments, bool 
   // The application name pins the exact file; the quoted command line is what
   // the new program sees as its arguments.
   if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &info)) {
+                      current_folder, &startup, &info)) {
     return GetLastError();
   }
   // Nobody waits for the new process; keeping its handles would only leak them.
@@ -53,20 +54,26 @@ DWORD LaunchProcess(const std::wstring& program, const wchar_t* arguments, bool 
   return 0;
 }
 
-std::wstring GetModuleFolder() {
-  // Grown until the whole path fits: a cut path would name another folder.
+std::wstring GetModulePath() {
+  // Grown until the whole path fits: a cut path would name another file.
   std::vector<wchar_t> path(1024, L'\0');
   for (;;) {
     DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0)
       return std::wstring();
     if (length < path.size())
-      break;
+      return std::wstring(path.data(), length);
     if (path.size() >= kMaxModulePath)
       return std::wstring();
     path.assign(path.size() * 2, L'\0');
   }
-  wchar_t* name = PathFindFileNameW(path.data());
+}
+
+std::wstring GetModuleFolder() {
+  std::wstring path = GetModulePath();
+  if (path.empty())
+    return path;
+  wchar_t* name = PathFindFileNameW(&path[0]);
   if (name != path.data() && (name[-1] == L'\\' || name[-1] == L'/'))
     name[-1] = L'\0';
   else

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "engine/file_removal.h"
+#include "engine/install_folder_guard.h"
 #include "engine/process_launch.h"
 #include "engine/settings_store.h"
+#include "engine/verified_folder.h"
 
 const wchar_t kProductDisplayName[] = L"Velarind";
 
@@ -77,17 +79,41 @@ bool RemoveShortcuts(RemovalOutcome* outcome) {
 }
 
 bool UnregisterPlugins(const std::wstring& install_folder) {
-  UnregisterPluginFiles(install_folder, ProductPluginNames());
+  UnregisterPluginFiles(LookUpShellFolder(CSIDL_SYSTEM), install_folder, ProductPluginNames());
   return true;
 }
 
-void UnregisterPluginFiles(const std::wstring& install_folder,
+void UnregisterPluginFiles(const std::wstring& system_folder, const std::wstring& install_folder,
                            const std::vector<std::wstring>& names) {
+  if (names.empty())
+    return;
+  VerifiedFolder folder;
+  if (CheckInstallFolder(install_folder, &folder) != InstallFolderVerdict::kAccepted)
+    return;
   for (const std::wstring& name : names) {
-    std::wstring path = JoinPath(install_folder, name);
+    if (!IsPluginNameInsideFolder(name))
+      continue;
+    const std::wstring path = JoinPath(folder.path + L"\\", name);
     if (FileExists(path))
-      UnregisterPlugin(path);
+      UnregisterPluginWith(system_folder, path);
   }
+}
+
+bool IsPluginNameInsideFolder(const std::wstring& name) {
+  if (name.empty() || name.find(L':') != std::wstring::npos || name[0] == L'\\' ||
+      name[0] == L'/')
+    return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos)
+      end = name.size();
+    const std::wstring component = name.substr(start, end - start);
+    if (component.empty() || component == L"." || component == L"..")
+      return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 DWORD UnregisterPlugin(const std::wstring& plugin_path) {
@@ -105,7 +131,8 @@ DWORD UnregisterPluginWith(const std::wstring& system_folder, const std::wstring
     return ERROR_FILE_NOT_FOUND;
   // Hidden, and "/s" keeps regsvr32 from showing its own result box; nobody
   // waits for it or reads its exit code.
-  return LaunchProcess(program, BuildUnregisterArguments(plugin_path).c_str(), false);
+  return LaunchProcess(program, BuildUnregisterArguments(plugin_path).c_str(), false,
+                       system_folder.c_str());
 }
 
 std::wstring BuildUnregisterArguments(const std::wstring& plugin_path) {

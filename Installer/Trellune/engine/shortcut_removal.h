@@ -42,14 +42,24 @@ class ShortcutRemover {
 bool RemoveShortcuts(RemovalOutcome* outcome);
 
 // Unregisters each of the product's plug-in files that exists in
-// |install_folder| (ending in "\"). The product ships no plug-ins, so this
-// does nothing but is kept for when it does. Always returns true.
+// |install_folder| (ending in "\") with the system's regsvr32. The product
+// ships no plug-ins, so this does nothing but is kept for when it does.
+// Always returns true.
 bool UnregisterPlugins(const std::wstring& install_folder);
 
-// Unregisters the plug-ins |names| (relative to |install_folder|, joined with
-// JoinPath) that exist.
-void UnregisterPluginFiles(const std::wstring& install_folder,
+// Unregisters the plug-ins |names| (relative to the install folder) that
+// exist, with the regsvr32 of |system_folder|. The install folder comes from
+// the user's settings file, and regsvr32 runs elevated and loads what it is
+// given: |install_folder| must pass CheckInstallFolder, each path is built
+// from its verified final path, and a name that would leave it (a full path,
+// a drive, "..") is skipped. Nothing is checked when |names| is empty.
+void UnregisterPluginFiles(const std::wstring& system_folder, const std::wstring& install_folder,
                            const std::vector<std::wstring>& names);
+
+// True when |name| is a relative path that stays inside the folder it is
+// joined to: no drive, no leading separator, no "." or ".." component, no
+// stream (":"). Pure.
+bool IsPluginNameInsideFolder(const std::wstring& name);
 
 // Starts "regsvr32.exe" of the system folder hidden, silently unregistering
 // |plugin_path|, and does not wait for it. Returns the LaunchProcess result,
@@ -58,7 +68,9 @@ void UnregisterPluginFiles(const std::wstring& install_folder,
 DWORD UnregisterPlugin(const std::wstring& plugin_path);
 
 // UnregisterPlugin with the regsvr32 of |system_folder| instead of the
-// system's own (tests put a recording stand-in there).
+// system's own (tests put a recording stand-in there). regsvr32 is started by
+// its full path, with |system_folder| as its current folder, so that neither
+// the caller's folder nor the search path decides what it loads.
 DWORD UnregisterPluginWith(const std::wstring& system_folder, const std::wstring& plugin_path);
 
 // The arguments regsvr32 gets: "/s /u " and |plugin_path| in double quotes.

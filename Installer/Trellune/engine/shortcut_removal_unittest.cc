@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,22 +134,73 @@ std::string ReadWhenPresent(const std::wstring& path) {
   return std::string();
 }
 
+// A test system folder in |scratch| with the recording stand-in as its
+// regsvr32.exe; false when it cannot be made.
+bool MakeTestSystemFolder(const ScratchFolder& scratch, std::wstring* system,
+                          std::wstring* regsvr32) {
+  *system = scratch.Child(L"system32");
+  *regsvr32 = *system + L"\\regsvr32.exe";
+  return MakeFolders(*system) &&
+         ::CopyFileW(HelperProgram(L"removal_recording_regsvr32.exe").c_str(), regsvr32->c_str(),
+                     FALSE);
+}
+
 // regsvr32 is started hidden, silent, for unregistration, with the plug-in
 // path quoted, and the step does not wait for it.
 TEST(PluginUnregistrationTest, StartsRegsvr32HiddenWithTheQuotedPath) {
   ScratchFolder scratch;
-  const std::wstring system = scratch.Child(L"system32");
-  ASSERT_TRUE(MakeFolders(system));
-  const std::wstring regsvr32 = system + L"\\regsvr32.exe";
-  ASSERT_TRUE(::CopyFileW(HelperProgram(L"removal_recording_regsvr32.exe").c_str(),
-                          regsvr32.c_str(), FALSE));
+  std::wstring system, regsvr32;
+  ASSERT_TRUE(MakeTestSystemFolder(scratch, &system, &regsvr32));
   const std::wstring plugin = scratch.Child(L"Program Files\\Velarind\\plug in.dll");
 
   EXPECT_EQ(0u, UnregisterPluginWith(system + L"\\", plugin));
 
   std::string record = ReadWhenPresent(regsvr32 + L".record");
-  std::wstring expected_command = L"\"" + regsvr32 + L"\" /s /u \"" + plugin + L"\"";
-  EXPECT_EQ(std::string(expected_command.begin(), expected_command.end()) + "\nshow=0\n", record);
+  std::wstring expected = L"\"" + regsvr32 + L"\" /s /u \"" + plugin + L"\"\nshow=0\ncwd=" +
+                          system + L"\n";
+  EXPECT_EQ(std::string(expected.begin(), expected.end()), record);
+}
+
+// The plug-in paths come from the install folder the guard accepted, never
+// from a name that leaves it or from a folder it refuses: regsvr32 runs
+// elevated and loads what it is given.
+TEST(PluginUnregistrationTest, OnlyPluginsInsideTheCheckedInstallFolder) {
+  ScratchFolder scratch;
+  std::wstring system, regsvr32;
+  ASSERT_TRUE(MakeTestSystemFolder(scratch, &system, &regsvr32));
+  const std::wstring record = regsvr32 + L".record";
+  const std::wstring install = scratch.Child(L"Velarind");
+  ASSERT_TRUE(MakeFolders(install + L"\\plugins"));
+  ASSERT_TRUE(WriteTestFile(install + L"\\plugins\\in.dll"));
+  ASSERT_TRUE(WriteTestFile(scratch.Child(L"outside.dll")));
+  const std::vector<std::wstring> inside = {L"plugins\\in.dll"};
+
+  // Not the product's folder: it holds no Pomerix.exe.
+  UnregisterPluginFiles(system, install + L"\\", inside);
+  ASSERT_TRUE(WriteTestFile(install + L"\\Pomerix.exe"));
+  UnregisterPluginFiles(system, install + L"\\", {L"..\\outside.dll", scratch.Child(L"outside.dll")});
+  ::Sleep(1500);
+  EXPECT_FALSE(PathExists(record)) << "regsvr32 was started";
+
+  UnregisterPluginFiles(system, install + L"\\", inside);
+  const std::wstring expected = L"\"" + regsvr32 + L"\" /s /u \"" + install +
+                                L"\\plugins\\in.dll\"\nshow=0\ncwd=" + system + L"\n";
+  EXPECT_EQ(std::string(expected.begin(), expected.end()), ReadWhenPresent(record));
+}
+
+TEST(PluginUnregistrationTest, PluginNamesMustStayInsideTheFolder) {
+  const struct {
+    const wchar_t* name;
+    bool inside;
+  } cases[] = {
+      {L"plugin.dll", true},        {L"sub\\plugin.dll", true}, {L"sub/plugin.dll", true},
+      {L"", false},                 {L"..\\plugin.dll", false}, {L"sub\\..\\..\\x.dll", false},
+      {L".\\plugin.dll", false},   {L"\\plugin.dll", false},   {L"/plugin.dll", false},
+      {L"C:\\x\\plugin.dll", false}, {L"C:plugin.dll", false},  {L"plugin.dll:stream", false},
+      {L"sub\\\\plugin.dll", false}, {L"sub\\", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.inside, IsPluginNameInsideFolder(c.name)) << c.name;
 }
 
 TEST(PluginUnregistrationTest, MissingRegsvr32StartsNothing) {

@@ -123,8 +123,8 @@ class CTidovanScript {
   // next restart, 1603 something of the product left (or no run).
   int ExitCode() const;
 
-  // The file each run appends to: "Sweepora-uninstall.log" in the user's
-  // temporary folder unless set_log_path chose another (tests).
+  // The file each run appends to: DefaultUninstallLogPath() unless
+  // set_log_path chose another (tests).
   std::wstring log_path() const;
   void set_log_path(const std::wstring& path) { log_path_ = path; }
 

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <userenv.h>
+
 #include <algorithm>
 
 #include "engine/util/decimal_text.h"
@@ -96,15 +98,68 @@ void UninstallLog::WriteLine(const std::wstring& text) {
   ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-std::wstring DefaultUninstallLogPath() {
+void UninstallLog::WriteCompanionRefusal(const std::wstring& path, const std::wstring& reason) {
+  WriteLine(CompanionRefusalLogText(path, reason));
+}
+
+namespace {
+
+// The profile folder of the process token's user, full with long names;
+// empty when the system cannot say.
+std::wstring TokenUserProfileFolder() {
+  HANDLE raw_token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token))
+    return std::wstring();
+  ScopedHandle token(raw_token);
+  DWORD size = 0;
+  ::GetUserProfileDirectoryW(token.get(), nullptr, &size);
+  if (size == 0)
+    return std::wstring();
+  std::vector<wchar_t> profile(size + 1, L'\0');
+  if (!::GetUserProfileDirectoryW(token.get(), profile.data(), &size))
+    return std::wstring();
+  return FullLongPath(profile.data());
+}
+
+// "<system Windows folder>\Temp": the machine's own, not a per-session copy.
+std::wstring WindowsTempFolder() {
+  wchar_t windows[MAX_PATH] = {};
+  UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return std::wstring();
+  std::wstring folder(windows, length);
+  if (folder.back() != L'\\')
+    folder += L'\\';
+  return folder + L"Temp";
+}
+
+std::wstring TempFolder() {
   wchar_t temp[MAX_PATH + 1] = {};
   DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
   if (length == 0 || length > MAX_PATH)
     return std::wstring();
-  std::wstring path(temp, length);
-  if (path.back() != L'\\')
-    path += L'\\';
-  return path + kUninstallLogName;
+  // Long names, as the profile folder is compared in; TEMP often holds
+  // short ones ("C:\Users\ADMINI~1\...").
+  return FullLongPath(std::wstring(temp, length));
+}
+
+}  // namespace
+
+std::wstring UninstallLogFolder(const std::wstring& temp_folder, const std::wstring& profile_folder,
+                                const std::wstring& windows_temp_folder) {
+  if (!temp_folder.empty() && !profile_folder.empty() &&
+      IsSameOrInsideFolder(temp_folder, profile_folder))
+    return temp_folder;
+  return windows_temp_folder;
+}
+
+std::wstring DefaultUninstallLogPath() {
+  std::wstring folder = UninstallLogFolder(TempFolder(), TokenUserProfileFolder(), WindowsTempFolder());
+  if (folder.empty())
+    return std::wstring();
+  if (folder.back() != L'\\')
+    folder += L'\\';
+  return folder + kUninstallLogName;
 }
 
 std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text) {
@@ -131,6 +186,11 @@ std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdic
 
 std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason) {
   return L"Left in place: \"" + path + L"\": " + reason;
+}
+
+std::wstring CompanionRefusalLogText(const std::wstring& path, const std::wstring& reason) {
+  return L"Companion not started: \"" + path + L"\": " + reason +
+         L"; the uninstall runs in this process";
 }
 
 std::wstring RunEndLogText(bool restart_needed, bool product_left) {

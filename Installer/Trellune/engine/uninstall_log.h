@@ -15,16 +15,16 @@
 #include "engine/file_handle.h"
 #include "engine/install_folder_guard.h"
 
-// The log's file name, in the user's temporary folder.
+// The log's file name (see DefaultUninstallLogPath for its folder).
 extern const wchar_t kUninstallLogName[];  // "Sweepora-uninstall.log"
 
 class UninstallLog {
  public:
   // Opens |path| for appending (created when missing, with a UTF-8 byte order
   // mark so that text editors read the Chinese messages right). Other
-  // processes may read and append meanwhile. The log's folder (the user's
-  // temporary folder) belongs to the user, who may have put a link there to
-  // make the elevated uninstall write elsewhere: the folder must pass
+  // processes may read and append meanwhile. The log's folder (usually the
+  // user's temporary folder) belongs to the user, who may have put a link
+  // there to make the elevated uninstall write elsewhere: the folder must pass
   // OpenVerifiedFolder, the file is opened or created by handle inside it
   // (never created through a link), and it must be a plain file with one name
   // whose final path is |path|. A log that cannot be opened or fails a check
@@ -45,6 +45,9 @@ class UninstallLog {
   void WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict);
   void WriteLeft(const std::wstring& path, const std::wstring& reason);
   void WriteRunEnd(bool restart_needed, bool product_left);
+  // The companion program |path| was not started, for |reason|; the
+  // uninstall runs in this process instead.
+  void WriteCompanionRefusal(const std::wstring& path, const std::wstring& reason);
 
  private:
   void Open(const std::wstring& path);
@@ -54,8 +57,13 @@ class UninstallLog {
   std::wstring refusal_;
 };
 
-// "<temporary folder>\Sweepora-uninstall.log"; empty when the temporary
-// folder cannot be found.
+// "<folder>\Sweepora-uninstall.log" in the folder UninstallLogFolder chooses
+// from the temporary folder (GetTempPathW), the profile folder the system
+// records for the process token's user (GetUserProfileDirectoryW) and the
+// Windows temporary folder ("<system Windows folder>\Temp"). The temporary
+// folder comes from TEMP and TMP, which the elevated process takes from the
+// user's own HKCU\Environment: alone they never decide where it writes.
+// Empty when no folder can be found.
 std::wstring DefaultUninstallLogPath();
 
 // --- Pieces kept apart from Win32, for tests. -------------------------------
@@ -64,11 +72,19 @@ std::wstring DefaultUninstallLogPath();
 // |text| become blanks so that one entry stays one line.
 std::string FormatLogLine(const SYSTEMTIME& time, const std::wstring& text);
 
+// The log's folder: |temp_folder| when it is |profile_folder| or lies inside
+// it, else |windows_temp_folder|. All three are full paths with long names;
+// an empty profile folder (unknown) accepts nothing. Case and a trailing
+// separator do not matter; the result is returned as given.
+std::wstring UninstallLogFolder(const std::wstring& temp_folder, const std::wstring& profile_folder,
+                                const std::wstring& windows_temp_folder);
+
 // The texts of the entries (without time).
 std::wstring StepLogText(const std::wstring& message, int percent);
 std::wstring RestartDeletionLogText(const std::wstring& path);
 std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict);
 std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason);
 std::wstring RunEndLogText(bool restart_needed, bool product_left);
+std::wstring CompanionRefusalLogText(const std::wstring& path, const std::wstring& reason);
 
 #endif  // TRELLUNE_ENGINE_UNINSTALL_LOG_H_

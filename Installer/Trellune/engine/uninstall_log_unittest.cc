@@ -173,6 +173,30 @@ TEST_F(UninstallLogFileTest, NeverWritesThroughALinkOrIntoAFileWithOtherNames) {
   removal_testing::RemoveUnixLink(linked_folder);
 }
 
+// TEMP and TMP come from the user's own HKCU\Environment: the elevated
+// process writes into the temporary folder only inside the user's profile.
+TEST(UninstallLogPathTest, TemporaryFolderOnlyInsideTheProfile) {
+  const std::wstring windows_temp = L"C:\\Windows\\Temp";
+  const struct {
+    const wchar_t* temp;
+    const wchar_t* profile;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"C:\\Users\\Ann\\AppData\\Local\\Temp", L"C:\\Users\\Ann",
+       L"C:\\Users\\Ann\\AppData\\Local\\Temp"},
+      {L"c:\\users\\ann\\temp", L"C:\\Users\\Ann\\", L"c:\\users\\ann\\temp"},
+      {L"C:\\Users\\Ann", L"C:\\Users\\Ann", L"C:\\Users\\Ann"},
+      {L"C:\\Windows", L"C:\\Users\\Ann", L"C:\\Windows\\Temp"},
+      {L"C:\\Users\\Anna\\Temp", L"C:\\Users\\Ann", L"C:\\Windows\\Temp"},
+      {L"C:\\Users", L"C:\\Users\\Ann", L"C:\\Windows\\Temp"},
+      {L"D:\\Temp", L"C:\\Users\\Ann", L"C:\\Windows\\Temp"},
+      {L"", L"C:\\Users\\Ann", L"C:\\Windows\\Temp"},
+      {L"C:\\Users\\Ann\\Temp", L"", L"C:\\Windows\\Temp"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, UninstallLogFolder(c.temp, c.profile, windows_temp)) << c.temp;
+}
+
 TEST(UninstallLogPathTest, DefaultIsInTheTemporaryFolder) {
   wchar_t temp[MAX_PATH + 1] = {};
   ASSERT_NE(0u, GetTempPathW(MAX_PATH + 1, temp));

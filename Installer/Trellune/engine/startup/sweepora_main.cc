@@ -2,13 +2,15 @@
 // it, or runs the uninstall wizard in this process.
 #include <windows.h>
 #include <objbase.h>
-#include <shlwapi.h>
 
 #include "engine/command_line_switches.h"
+#include "engine/companion_copy.h"
 #include "engine/process_launch.h"
+#include "engine/startup/process_hardening.h"
 #include "engine/startup/unattended_uninstall.h"
 #include "engine/startup/uninstall_session.h"
 #include "engine/sweepora_composer.h"
+#include "engine/uninstall_log.h"
 #include "toolkit/resource_source.h"
 #include "wizard/main_wnd.h"
 #include "wizard/skin_loader.h"
@@ -59,12 +61,20 @@ int RunSweepora(HINSTANCE instance) {
   int exit_code = 0;
   if (!switches.Has(kWizardSwitch)) {
     const std::wstring companion = GetModuleFolder() + L"\\" + kCompanionName;
-    if (PathFileExistsW(companion.c_str())) {
+    // Held open, unchangeable, until the companion has started.
+    CompanionCopy copy;
+    const CompanionCheck check = copy.Open(companion);
+    if (check == CompanionCheck::kCopy) {
       // The companion runs the uninstall, unattended too when asked; what
       // became of its start is not ours to report, this process ends either
       // way.
       LaunchProcess(companion, CompanionArguments(switches).c_str(), true);
       run_here = false;
+    } else if (check != CompanionCheck::kMissing) {
+      // Not the installer's copy: it is never started elevated. The wizard
+      // runs here, as when there is no companion.
+      UninstallLog(DefaultUninstallLogPath())
+          .WriteCompanionRefusal(companion, DescribeCompanionCheck(check));
     }
   }
   if (run_here) {
@@ -86,6 +96,21 @@ int RunSweepora(HINSTANCE instance) {
 }
 
 }  // namespace
+
+// The C runtime's start-up, which runs the static initialisers and then
+// wWinMain.
+extern "C" int WinMainCRTStartup();
+
+// The program's entry point (the link names it): the library search is
+// narrowed and the environment cleaned before the C runtime's start-up and
+// every static initialiser, so that nothing of the program runs with either
+// as the user left them. The stack is aligned here, where the system's call
+// gives no guarantee.
+extern "C" __attribute__((used, force_align_arg_pointer)) int SweeporaEntry() {
+  RestrictLibrarySearch();
+  ScrubEnvironment();
+  return WinMainCRTStartup();
+}
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int result = 0;

@@ -16,7 +16,6 @@ using testing_support::DeleteTree;
 using testing_support::HostPathToWindows;
 using testing_support::ReadFileBytes;
 using testing_support::ScopedTempFolder;
-using testing_support::WaitForFile;
 
 constexpr DWORD kExitTimeoutMs = 60000;
 constexpr DWORD kStartTimeoutMs = 30000;
@@ -88,6 +87,55 @@ BOOL CALLBACK FindWizardWindow(HWND window, LPARAM search_address) {
   return TRUE;
 }
 
+// The full path of the program of process |process_id|; empty when it
+// cannot be asked.
+std::wstring ProcessImagePath(DWORD process_id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+  if (!process)
+    return std::wstring();
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  const BOOL known = QueryFullProcessImageNameW(process, 0, path, &size);
+  CloseHandle(process);
+  return known ? std::wstring(path, size) : std::wstring();
+}
+
+struct ProgramWizardSearch {
+  const std::wstring* program;
+  DWORD process_id;
+};
+
+BOOL CALLBACK FindProgramWizardWindow(HWND window, LPARAM search_address) {
+  auto* search = reinterpret_cast<ProgramWizardSearch*>(search_address);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  WindowSearch wizard = {owner, false};
+  FindWizardWindow(window, reinterpret_cast<LPARAM>(&wizard));
+  if (wizard.found && _wcsicmp(ProcessImagePath(owner).c_str(), search->program->c_str()) == 0) {
+    search->process_id = owner;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Answers whether a process of |program| shows the wizard's window within
+// |timeout_ms|; such a process is ended, as a wizard waiting for a user
+// would be. The companion shows the wizard only when it was started with the
+// switch (without it, it would hand over once more).
+bool ProgramShowsWizard(const std::wstring& program, DWORD timeout_ms) {
+  ProgramWizardSearch search = {&program, 0};
+  for (DWORD waited = 0; search.process_id == 0 && waited < timeout_ms; waited += 100) {
+    Sleep(100);
+    EnumWindows(FindProgramWizardWindow, reinterpret_cast<LPARAM>(&search));
+  }
+  if (search.process_id == 0)
+    return false;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, search.process_id);
+  if (process)
+    EndAndClose(process);
+  return true;
+}
+
 // Starts |program| with |arguments| and answers whether it showed the
 // wizard's window within the start time-out; it is ended either way, as a
 // wizard waiting for a user would be.
@@ -106,16 +154,19 @@ bool ShowsWizard(const std::wstring& program, const std::wstring& arguments) {
   return search.found;
 }
 
-// A folder with the uninstaller and, as "Ambrisel.exe", a recording stand-in.
+// A folder with the uninstaller and, as "Ambrisel.exe", its byte copy as the
+// installer leaves it, or with |planted| a recording stand-in, as a user
+// could put beside a copy in a download folder.
 struct InstallFolder {
-  explicit InstallFolder(ScopedTempFolder scoped) : folder(std::move(scoped)) {
+  explicit InstallFolder(ScopedTempFolder scoped, bool planted = false)
+      : folder(std::move(scoped)) {
     if (!folder.valid())
       return;
     uninstaller = folder.path() + L"\\Sweepora.exe";
     companion = folder.path() + L"\\Ambrisel.exe";
     record = companion + L".record";
     ready = CopyFileW(SweeporaPath().c_str(), uninstaller.c_str(), FALSE) &&
-            CopyFileW(RecorderPath().c_str(), companion.c_str(), FALSE);
+            CopyFileW((planted ? RecorderPath() : SweeporaPath()).c_str(), companion.c_str(), FALSE);
   }
   ScopedTempFolder folder;
   std::wstring uninstaller;
@@ -128,10 +179,17 @@ TEST(SweeporaRelaunchTest, WithoutSwitchStartsCompanionWithSwitchAndEnds) {
   InstallFolder install{ScopedTempFolder(L"sweepora relaunch")};
   ASSERT_TRUE(install.ready);
   EXPECT_EQ(0, RunAndWait(install.uninstaller, L""));
-  ASSERT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
-  Sleep(300);
-  const std::string expected_narrow(install.companion.begin(), install.companion.end());
-  EXPECT_EQ("\"" + expected_narrow + "\" unstall\n", ReadFileBytes(install.record));
+  EXPECT_TRUE(ProgramShowsWizard(install.companion, kStartTimeoutMs));
+}
+
+// A companion that is not a copy of the uninstaller (planted beside a copy
+// run from a download folder) is never started: the wizard runs here.
+TEST(SweeporaRelaunchTest, PlantedCompanionIsNotStarted) {
+  InstallFolder install{ScopedTempFolder(L"sweepora planted"), true};
+  ASSERT_TRUE(install.ready);
+  EXPECT_TRUE(ShowsWizard(install.uninstaller, L""));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(install.record.c_str()))
+      << ReadFileBytes(install.record);
 }
 
 // The switch in any case and with a value keeps the wizard in this process;
@@ -154,16 +212,25 @@ TEST(SweeporaRelaunchTest, SwitchDecidesBetweenWizardAndCompanion) {
     if (c.companion_started) {
       // Handing over ends this process at once.
       EXPECT_EQ(0, RunAndWait(install.uninstaller, c.arguments));
-      EXPECT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
+      EXPECT_TRUE(ProgramShowsWizard(install.companion, kStartTimeoutMs));
     } else {
       // The wizard runs here and shows its window; the companion must never
       // start.
       EXPECT_TRUE(ShowsWizard(install.uninstaller, c.arguments));
-      Sleep(kQuietMs);
-      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(install.record.c_str()));
+      EXPECT_FALSE(ProgramShowsWizard(install.companion, kQuietMs));
     }
-    Sleep(300);  // let a started recorder let go of its folder
+    Sleep(300);  // let an ended companion let go of its folder
   }
+}
+
+// The companion itself, started without the switch, is its own byte copy:
+// it starts itself once more with the switch, and that one shows the wizard.
+TEST(SweeporaRelaunchTest, CompanionWithoutSwitchStartsItselfWithSwitch) {
+  InstallFolder install{ScopedTempFolder(L"sweepora companion alone")};
+  ASSERT_TRUE(install.ready);
+  ASSERT_TRUE(DeleteFileW(install.uninstaller.c_str()));
+  EXPECT_EQ(0, RunAndWait(install.companion, L""));
+  EXPECT_TRUE(ProgramShowsWizard(install.companion, kStartTimeoutMs));
 }
 
 // Without the companion beside it there is nobody to hand over to: without
@@ -194,8 +261,7 @@ TEST(SweeporaRelaunchTest, PathWithBlanksStartsOnlyTheCompanion) {
     ASSERT_TRUE(install.ready);
     ASSERT_NE(std::wstring::npos, install.uninstaller.find(L' '));
     EXPECT_EQ(0, RunAndWait(install.uninstaller, L""));
-    EXPECT_TRUE(WaitForFile(install.record, kStartTimeoutMs));
-    Sleep(kQuietMs);
+    EXPECT_TRUE(ProgramShowsWizard(install.companion, kStartTimeoutMs));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(decoy_record.c_str()))
         << ReadFileBytes(decoy_record);
     Sleep(300);

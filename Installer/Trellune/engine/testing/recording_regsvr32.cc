@@ -1,7 +1,8 @@
 // Stand-in for the system's regsvr32 in the plug-in tests: placed as
-// "regsvr32.exe" in a test system folder, it writes its command line and the
-// show state it was started with to "<own path>.record" (UTF-8, two lines)
-// and exits with 0, registering nothing.
+// "regsvr32.exe" in a test system folder, it writes its command line, the
+// show state it was started with and its current folder to
+// "<own path>.record" (UTF-8, three lines) and exits with 0, registering
+// nothing.
 #include <windows.h>
 
 #include <string>
@@ -18,7 +19,10 @@ int wmain() {
   startup.cb = sizeof(startup);
   GetStartupInfoW(&startup);
   int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
-  std::wstring record = std::wstring(GetCommandLineW()) + L"\nshow=" + std::to_wstring(show) + L"\n";
+  wchar_t current[MAX_PATH * 4] = {};
+  GetCurrentDirectoryW(MAX_PATH * 4, current);
+  std::wstring record = std::wstring(GetCommandLineW()) + L"\nshow=" + std::to_wstring(show) +
+                        L"\ncwd=" + current + L"\n";
 
   const std::string text = WideToUtf8(record);
   ScopedHandle file(CreateFileW((std::wstring(path) + L".record").c_str(), GENERIC_WRITE, 0,
