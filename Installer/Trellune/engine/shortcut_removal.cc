@@ -7,6 +7,7 @@
 #include "engine/file_removal.h"
 #include "engine/process_launch.h"
 #include "engine/settings_store.h"
+#include "engine/util/path_text.h"
 
 const wchar_t kProductDisplayName[] = L"Velarind";
 
