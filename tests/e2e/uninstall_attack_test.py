@@ -21,6 +21,8 @@ that the log says why something was refused, and the exit code:
                     file in the Windows folder
   all_removed       the uninstaller run from outside the install folder: all of
                     the product goes at once, exit code 0
+  vendor_updater    another vendor's Updater.exe, started first from its own
+                    folder, and the product's own Updater.exe run side by side
 
 The ordinary run from the install folder (exit code 3010, deletions waiting
 for the restart) is uninstall_e2e_test.py's.
@@ -306,6 +308,28 @@ def case_all_removed(case):
     check("Left in place" not in read_log(prefix), "the log lists something left")
 
 
+def case_vendor_updater(case):
+    """Only the product's own Updater.exe is ended: the process is chosen by
+    where its image lies, not by its name."""
+    prefix = case.prefix
+    vendor = "C:\\Vendor Tools"
+    shutil.copy(case.info["dummy"], os.path.join(case.folder(vendor), "Updater.exe"))
+    shutil.copy(case.info["dummy"], prefix.unix(INSTALL + "\\Updater.exe"))
+    try:
+        tool(case.info, "start", vendor + "\\Updater.exe")
+        tool(case.info, "start", INSTALL + "\\Updater.exe")
+        check("not running" not in tool(case.info, "running", "Updater.exe", INSTALL),
+              "the product's Updater.exe did not start")
+        code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe")
+        check("not running" not in tool(case.info, "running", "Updater.exe", vendor),
+              "the other vendor's Updater.exe was ended")
+        check("not running" in tool(case.info, "running", "Updater.exe", INSTALL),
+              "the product's Updater.exe still runs")
+        check(code == EXIT_RESTART, "exit code %d, not %d: %s" % (code, EXIT_RESTART, out))
+    finally:
+        tool(case.info, "end-in", vendor)
+
+
 CASES = {
     "parent_link": case_parent_link,
     "device_path": case_device_path,
@@ -314,6 +338,7 @@ CASES = {
     "user_data_race": case_user_data_race,
     "log_link": case_log_link,
     "all_removed": case_all_removed,
+    "vendor_updater": case_vendor_updater,
 }
 
 
@@ -334,6 +359,9 @@ def main():
         print("FAILED %s: %s" % (args.case, failure))
         return 1
     finally:
+        # Where the guard refused the install folder, the product's programs
+        # were rightly left running: they end here.
+        run_windows(info, info["tool"], "end-in", INSTALL)
         case.cleanup()
     print("passed %s" % args.case)
     return 0
