@@ -21,6 +21,8 @@ that the log says why something was refused, and the exit code:
                     file in the Windows folder
   all_removed       the uninstaller run from outside the install folder: all of
                     the product goes at once, exit code 0
+  vendor_updater    another vendor's Updater.exe, started first from its own
+                    folder, and the product's own Updater.exe run side by side
 
 and what the elevated process loads, starts and writes when the user named
 or planted it (values in HKCU\\Environment reach a program under Wine as they
@@ -477,6 +479,28 @@ def uninstall_first(info, sweepora):
     return int(match.group(1)), out
 
 
+def case_vendor_updater(case):
+    """Only the product's own Updater.exe is ended: the process is chosen by
+    where its image lies, not by its name."""
+    prefix = case.prefix
+    vendor = "C:\\Vendor Tools"
+    shutil.copy(case.info["dummy"], os.path.join(case.folder(vendor), "Updater.exe"))
+    shutil.copy(case.info["dummy"], prefix.unix(INSTALL + "\\Updater.exe"))
+    try:
+        tool(case.info, "start", vendor + "\\Updater.exe")
+        tool(case.info, "start", INSTALL + "\\Updater.exe")
+        check("not running" not in tool(case.info, "running", "Updater.exe", INSTALL),
+              "the product's Updater.exe did not start")
+        code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe")
+        check("not running" not in tool(case.info, "running", "Updater.exe", vendor),
+              "the other vendor's Updater.exe was ended")
+        check("not running" in tool(case.info, "running", "Updater.exe", INSTALL),
+              "the product's Updater.exe still runs")
+        check(code == EXIT_RESTART, "exit code %d, not %d: %s" % (code, EXIT_RESTART, out))
+    finally:
+        tool(case.info, "end-in", vendor)
+
+
 CASES = {
     "parent_link": case_parent_link,
     "device_path": case_device_path,
@@ -489,6 +513,7 @@ CASES = {
     "env_key_log": case_env_key_log,
     "planted_libraries": case_planted_libraries,
     "planted_companion": case_planted_companion,
+    "vendor_updater": case_vendor_updater,
 }
 
 
@@ -509,6 +534,9 @@ def main():
         print("FAILED %s: %s" % (args.case, failure))
         return 1
     finally:
+        # Where the guard refused the install folder, the product's programs
+        # were rightly left running: they end here.
+        run_windows(info, info["tool"], "end-in", INSTALL)
         case.cleanup()
     print("passed %s" % args.case)
     return 0

@@ -24,6 +24,13 @@
 //   run PROGRAM [ARGS...]
 //       runs PROGRAM with ARGS, waits for it and prints "exit-code N" with its
 //       whole exit code (the Unix side of Wine only passes the low byte on).
+//   start PROGRAM
+//       starts PROGRAM and leaves it running; exit code 1 when it did not start.
+//   running NAME FOLDER
+//       prints "running" when a process NAME runs whose image lies inside
+//       FOLDER, else "not running".
+//   end-in FOLDER
+//       ends the product's programs that run from FOLDER (a test's clean-up).
 //   set-install-path PATH
 //       writes PATH as InstallPath into the user settings file.
 //   set-local-appdata PATH
@@ -49,6 +56,7 @@
 #include "engine/settings_store.h"
 #include "engine/testing/removal_test_support.h"
 #include "engine/uninstall_log.h"
+#include "engine/verified_folder.h"
 
 namespace {
 
@@ -392,6 +400,33 @@ int RunProgram(const std::vector<std::wstring>& command) {
   return 0;
 }
 
+int Start(const std::wstring& program) {
+  if (LaunchProcess(program, nullptr, false) != 0)
+    return Fail("cannot start the program");
+  printf("started\n");
+  return 0;
+}
+
+// The final path of the folder |path|; empty when it cannot be opened.
+std::wstring FolderFinalPath(const std::wstring& path) {
+  VerifiedFolder folder;
+  return OpenVerifiedFolder(path, false, &folder) == FolderCheck::kVerified ? folder.path
+                                                                            : std::wstring();
+}
+
+int Running(const std::wstring& name, const std::wstring& folder) {
+  const std::wstring final_path = FolderFinalPath(folder);
+  const bool running = !final_path.empty() && OpenProcessInFolder(name, final_path).is_valid();
+  printf(running ? "running\n" : "not running\n");
+  return 0;
+}
+
+int EndIn(const std::wstring& folder) {
+  const std::wstring final_path = FolderFinalPath(folder);
+  printf("ended %d\n", final_path.empty() ? 0 : EndProductProcesses(final_path));
+  return 0;
+}
+
 int SetInstallPath(const std::wstring& path) {
   const std::wstring settings = UserDataFolder() + L"\\PomerixUser.ini";
   if (!::WritePrivateProfileStringW(L"Globals", L"InstallPath", path.c_str(), settings.c_str()))
@@ -435,6 +470,12 @@ int wmain(int argc, wchar_t** argv) {
     return DriveWizard();
   if (args.size() >= 2 && args[0] == L"run")
     return RunProgram(std::vector<std::wstring>(args.begin() + 1, args.end()));
+  if (args.size() == 2 && args[0] == L"start")
+    return Start(args[1]);
+  if (args.size() == 3 && args[0] == L"running")
+    return Running(args[1], args[2]);
+  if (args.size() == 2 && args[0] == L"end-in")
+    return EndIn(args[1]);
   if (args.size() == 2 && args[0] == L"set-install-path")
     return SetInstallPath(args[1]);
   if (args.size() == 2 && args[0] == L"set-local-appdata")

@@ -5,7 +5,6 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "engine/file_removal.h"
 
 namespace {
 
@@ -317,16 +316,4 @@ bool RenameInFolder(HANDLE handle, HANDLE folder, const std::wstring& new_name) 
   IO_STATUS_BLOCK io = {};
   return ::NtSetInformationFile(handle, &io, rename, static_cast<ULONG>(record.size()),
                                 kFileRenameInformation) == 0;
-}
-
-bool SameFinalPath(const std::wstring& a, const std::wstring& b) {
-  return EqualIgnoringCase(a.data(), a.size(), b.data(), b.size());
-}
-
-std::wstring WithoutLongPathPrefix(const std::wstring& final_path) {
-  if (final_path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-    return L"\\\\" + final_path.substr(8);
-  if (final_path.compare(0, 4, L"\\\\?\\") == 0)
-    return final_path.substr(4);
-  return final_path;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/path_text.h"
 #include "engine/util/scoped_win.h"
 
 // Owns one handle of a file or folder; closes it when it goes. Move-only.
@@ -110,12 +111,5 @@ bool ClearReadOnlyByHandle(HANDLE handle, DWORD attributes);
 // Renames the open object to |new_name| inside |folder| (both by handle); an
 // existing entry of that name is never replaced.
 bool RenameInFolder(HANDLE handle, HANDLE folder, const std::wstring& new_name);
-
-// True when the final paths |a| and |b| name the same place: compared without
-// regard to case. Pure.
-bool SameFinalPath(const std::wstring& a, const std::wstring& b);
-
-// |final_path| with "\\?\" removed ("\\?\UNC\x" becomes "\\x"). Pure.
-std::wstring WithoutLongPathPrefix(const std::wstring& final_path);
 
 #endif  // TRELLUNE_ENGINE_FILE_HANDLE_H_

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/file_handle.h"
 #include "engine/util/decimal_text.h"
+#include "engine/util/path_text.h"
 #include "engine/verified_folder.h"
 
 namespace {
@@ -16,10 +18,6 @@ const DWORD kScheduleFolder = MOVEFILE_DELAY_UNTIL_REBOOT;
 const DWORD kScheduleFile = MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT;
 
 const wchar_t kRemoveSuffix[] = L".remove";
-
-// Paths from this length on no longer fit the plain Win32 file functions
-// (folders are limited to MAX_PATH minus room for an 8.3 file name).
-const size_t kLongPathThreshold = MAX_PATH - 12;
 
 // NTSTATUS values the walk tells apart.
 const LONG kStatusObjectNameNotFound = static_cast<LONG>(0xC0000034);
@@ -67,7 +65,10 @@ class TreeWalker {
   TreeWalker(const RemovalOptions& options, RemovalOutcome* outcome)
       : options_(options), outcome_(outcome) {}
 
-  // Removes what |folder| holds, then |folder| itself.
+  // Removes what |folder| holds, then |folder| itself (consumed). The walk
+  // keeps its own stack of open folders, one per level it is in, instead of
+  // recursing: a tree of any depth is walked in the same small amount of the
+  // thread's stack, and a level that cannot be opened is left with a reason.
   void RemoveTree(VerifiedFolder* folder);
 
   // Removes the file |name| of |folder|; |listed_id| is its number in the
@@ -78,8 +79,26 @@ class TreeWalker {
   void RemoveLink(HANDLE handle, const FileIdentity& identity, const std::wstring& path);
 
  private:
-  void RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry);
-  void RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry& entry);
+  // One folder the walk is in: open and checked, its listing, and the next
+  // entry of the listing to handle.
+  struct OpenLevel {
+    VerifiedFolder folder;
+    std::vector<ListedEntry> entries;
+    size_t next = 0;
+  };
+
+  // Lists |folder| and puts it on |levels|; a folder that cannot be listed
+  // is recorded as left (and closed).
+  void Enter(VerifiedFolder* folder, std::vector<OpenLevel>* levels);
+  // Removes |entry| of |folder| unless it is a subfolder to walk into; that
+  // one is opened and checked into |subfolder|, and true is returned.
+  bool RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry,
+                   VerifiedFolder* subfolder);
+  // Opens and checks the subfolder |entry| of |parent|; true when the walk
+  // may go into it (then |child| holds it), false when it was removed as a
+  // link, recorded as left, or is gone.
+  bool OpenSubfolder(const VerifiedFolder& parent, const ListedEntry& entry,
+                     VerifiedFolder* child);
   void RemoveEmptiedFolder(VerifiedFolder* folder);
   // The file open as |handle| could not be deleted: move it aside and
   // register it, or record it.
@@ -102,29 +121,47 @@ class TreeWalker {
 };
 
 void TreeWalker::RemoveTree(VerifiedFolder* folder) {
-  std::vector<ListedEntry> entries;
-  if (!ListFolder(folder->handle.get(), &entries)) {
+  std::vector<OpenLevel> levels;
+  Enter(folder, &levels);
+  while (!levels.empty()) {
+    OpenLevel& level = levels.back();
+    if (level.next == level.entries.size()) {
+      // Everything listed is handled: the folder goes (or waits) after its
+      // content, as a recursive walk would have it.
+      RemoveEmptiedFolder(&level.folder);
+      levels.pop_back();
+      continue;
+    }
+    const ListedEntry& entry = level.entries[level.next++];
+    VerifiedFolder subfolder;
+    // |level| and |entry| are not used after this: entering grows |levels|.
+    if (RemoveEntry(level.folder, entry, &subfolder))
+      Enter(&subfolder, &levels);
+  }
+}
+
+void TreeWalker::Enter(VerifiedFolder* folder, std::vector<OpenLevel>* levels) {
+  OpenLevel level;
+  if (!ListFolder(folder->handle.get(), &level.entries)) {
     Left(folder->path, kReasonUnlisted);
     return;
   }
-  for (const ListedEntry& entry : entries)
-    RemoveEntry(*folder, entry);
-  RemoveEmptiedFolder(folder);
+  level.folder = std::move(*folder);
+  levels->push_back(std::move(level));
 }
 
-void TreeWalker::RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry) {
+bool TreeWalker::RemoveEntry(const VerifiedFolder& folder, const ListedEntry& entry,
+                             VerifiedFolder* subfolder) {
   if (!moved_aside_.empty() &&
       std::find(moved_aside_.begin(), moved_aside_.end(), ChildPath(folder.path, entry.name)) !=
           moved_aside_.end())
-    return;
+    return false;
   if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    RemoveSubfolder(folder, entry);
-    return;
-  }
+      !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return OpenSubfolder(folder, entry, subfolder);
   if (!(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     RemoveFile(folder, entry.name, entry.file_id);
-    return;
+    return false;
   }
   // A link: opened itself where the system allows, then removed as a link.
   const std::wstring path = ChildPath(folder.path, entry.name);
@@ -134,9 +171,10 @@ void TreeWalker::RemoveEntry(const VerifiedFolder& folder, const ListedEntry& en
   if (!link.is_valid() || !QueryIdentity(link.get(), &identity)) {
     if (!IsMissing(status))
       Left(path, kReasonUnopened);
-    return;
+    return false;
   }
   RemoveLink(link.get(), identity, path);
+  return false;
 }
 
 void TreeWalker::RemoveLink(HANDLE handle, const FileIdentity& identity,
@@ -152,43 +190,43 @@ void TreeWalker::RemoveLink(HANDLE handle, const FileIdentity& identity,
     Left(path, kReasonLink);
 }
 
-void TreeWalker::RemoveSubfolder(const VerifiedFolder& parent, const ListedEntry& entry) {
+bool TreeWalker::OpenSubfolder(const VerifiedFolder& parent, const ListedEntry& entry,
+                               VerifiedFolder* child) {
   const std::wstring path = ChildPath(parent.path, entry.name);
   if (options_.before_entering)
     options_.before_entering(path);
   LONG status = 0;
-  VerifiedFolder child;
-  child.handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolder, &status);
+  child->handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolder, &status);
   // Held without delete sharing (another process's current folder): its
   // content can still go, the folder itself then waits or is left.
-  if (!child.handle.is_valid() && status == kStatusSharingViolation)
-    child.handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolderToList, &status);
-  if (!child.handle.is_valid()) {
+  if (!child->handle.is_valid() && status == kStatusSharingViolation)
+    child->handle = OpenInFolder(parent.handle.get(), entry.name, EntryKind::kFolderToList, &status);
+  if (!child->handle.is_valid()) {
     if (!IsMissing(status))
       Left(path, kReasonUnopened);
-    return;
+    return false;
   }
-  if (!QueryIdentity(child.handle.get(), &child.identity)) {
+  if (!QueryIdentity(child->handle.get(), &child->identity)) {
     Left(path, kReasonUnopened);
-    return;
+    return false;
   }
-  if (child.identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    RemoveLink(child.handle.get(), child.identity, path);
-    return;
+  if (child->identity.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    RemoveLink(child->handle.get(), child->identity, path);
+    return false;
   }
   // A folder is entered only when it is the very one listed (its file
   // number) and where the walk expects it (its name).
-  if (entry.file_id != 0 && child.identity.file_id != entry.file_id) {
+  if (entry.file_id != 0 && child->identity.file_id != entry.file_id) {
     Left(path, kReasonChanged);
-    return;
+    return false;
   }
-  child.object_name = ObjectNameOf(child.handle.get());
-  if (!IsNameInFolder(child.object_name, parent.object_name, entry.name)) {
+  child->object_name = ObjectNameOf(child->handle.get());
+  if (!IsNameInFolder(child->object_name, parent.object_name, entry.name)) {
     Left(path, kReasonElsewhere);
-    return;
+    return false;
   }
-  child.path = path;
-  RemoveTree(&child);
+  child->path = path;
+  return true;
 }
 
 void TreeWalker::RemoveEmptiedFolder(VerifiedFolder* folder) {
@@ -200,7 +238,7 @@ void TreeWalker::RemoveEmptiedFolder(VerifiedFolder* folder) {
   folder->handle.Reset();
   // A folder goes when its last handle closes, and only when empty (some
   // systems check that only then): whether it is gone is asked afterwards.
-  if (marked && ::GetFileAttributesW(ToWin32LongPath(folder->path).c_str()) ==
+  if (marked && ::GetFileAttributesW(ToLiteralPath(folder->path).c_str()) ==
                     INVALID_FILE_ATTRIBUTES)
     return;
   // Registered after every locked file inside it, so at restart the folder's
@@ -344,7 +382,9 @@ std::wstring TreeWalker::FreeCandidate(const VerifiedFolder& folder, const std::
 }
 
 bool TreeWalker::Register(const std::wstring& path, DWORD flags) {
-  if (!::MoveFileExW(ToWin32LongPath(path).c_str(), nullptr, flags))
+  // The literal "\\?\" form at every length: the plain form would lose a
+  // trailing "." or " " of the name and register another entry (or none).
+  if (!::MoveFileExW(ToLiteralPath(path).c_str(), nullptr, flags))
     return false;
   outcome_->AddScheduled(path);
   return true;
@@ -365,27 +405,6 @@ std::wstring RemovalCandidate(const std::wstring& path, int index) {
   if (index > 0)
     candidate += DecimalText(index);
   return candidate;
-}
-
-std::wstring ToWin32LongPath(const std::wstring& path) {
-  if (path.size() < kLongPathThreshold)
-    return path;
-  auto is_separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  std::wstring prefixed;
-  if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && is_separator(path[2])) {
-    prefixed = L"\\\\?\\" + path;
-  } else if (path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) &&
-             path[2] != L'?' && path[2] != L'.' && !is_separator(path[2])) {
-    prefixed = L"\\\\?\\UNC\\" + path.substr(2);
-  } else {
-    // Relative and device paths cannot be prefixed; they go as they are.
-    return path;
-  }
-  for (wchar_t& c : prefixed) {
-    if (c == L'/')
-      c = L'\\';
-  }
-  return prefixed;
 }
 
 void RemoveFolderTree(const std::wstring& folder, const RemovalOptions& options,

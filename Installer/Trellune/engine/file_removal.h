@@ -103,11 +103,4 @@ std::wstring RemovalCandidate(const std::wstring& path, int index);
 // The number of rename candidates tried before giving up.
 constexpr int kRemovalCandidateCount = 12;
 
-// |path| in the form the file functions accept at any length: a full path of
-// MAX_PATH - 12 characters or more ("C:\..." or "\\server\share\...") gets
-// the "\\?\" ("\\?\UNC\") prefix, with "/" turned into "\" since the prefixed
-// form is taken literally. Shorter paths, relative paths and paths already in
-// a device form are returned unchanged.
-std::wstring ToWin32LongPath(const std::wstring& path);
-
 #endif  // TRELLUNE_ENGINE_FILE_REMOVAL_H_

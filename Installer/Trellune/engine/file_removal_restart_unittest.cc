@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/removal_test_support.h"
+#include "engine/util/path_text.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/install_folder_guard.h"
 #include "engine/settings_store.h"
 #include "engine/testing/removal_test_support.h"
+#include "engine/util/path_text.h"
 
 namespace {
 
@@ -38,23 +39,6 @@ bool RecordsLeft(const RemovalOutcome& outcome, const std::wstring& path) {
       return true;
   }
   return false;
-}
-
-TEST(FileRemovalTextTest, LongPathForm) {
-  const std::wstring long_name(300, L'a');
-  struct Case {
-    std::wstring path;
-    std::wstring expected;
-  } cases[] = {
-      {L"C:\\short\\path", L"C:\\short\\path"},
-      {L"C:\\" + long_name, L"\\\\?\\C:\\" + long_name},
-      {L"c:/x/" + long_name, L"\\\\?\\c:\\x\\" + long_name},
-      {L"\\\\server\\share\\" + long_name, L"\\\\?\\UNC\\server\\share\\" + long_name},
-      {L"\\\\?\\C:\\" + long_name, L"\\\\?\\C:\\" + long_name},
-      {L"relative\\" + long_name, L"relative\\" + long_name},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.expected, ToWin32LongPath(c.path)) << c.path.substr(0, 20);
 }
 
 TEST(FileRemovalTextTest, RemovalCandidates) {
@@ -305,6 +289,109 @@ TEST(RemoveFolderTreeTest, PathsBeyondMaxPathAreHandledWhole) {
   std::vector<std::wstring> pending = PendingDeletions();
   EXPECT_GE(PendingIndex(pending, held), 0);
   EXPECT_GT(PendingIndex(pending, root + L"\\"), PendingIndex(pending, held));
+}
+
+// Names ending in "." or " " are valid for the system but lost in the plain
+// Win32 form, which trims them: the registrations for the restart use the
+// literal form, so that the restart deletes these very files and not others
+// named without the dot or blank. (Held without delete sharing, they are
+// registered where they are. Wine names an open file without such an ending,
+// so there the walk could not check one it opens; these it never opens.)
+TEST(RemoveFolderTreeTest, RestartRegistrationsKeepTrailingDotsAndBlanks) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Child(L"install");
+  const std::wstring held[] = {root + L"\\held ", root + L"\\held."};
+  ASSERT_TRUE(MakeFolders(root));
+  HANDLE handles[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    handles[i] = ::CreateFileW(ToLiteralPath(held[i]).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                               nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handles[i]) << held[i];
+  }
+
+  RemovalOutcome outcome;
+  RemoveFolderTree(root + L"\\", Restartable(), &outcome);
+  for (HANDLE handle : handles)
+    ::CloseHandle(handle);
+
+  std::vector<std::wstring> pending = PendingDeletions();
+  for (const std::wstring& path : held) {
+    EXPECT_GE(PendingIndex(pending, path), 0) << path;
+    EXPECT_GT(PendingIndex(pending, root + L"\\"), PendingIndex(pending, path)) << path;
+  }
+  EXPECT_EQ(-1, PendingIndex(pending, root + L"\\held"));
+  EXPECT_TRUE(outcome.left().empty());
+  // The scratch folder's clean-up goes by the plain form: these go here.
+  for (const std::wstring& path : held)
+    ::DeleteFileW(ToLiteralPath(path).c_str());
+}
+
+// A tree nested |levels| deep under |root|, one folder "d" per level, made
+// by handle (no path of that depth is ever spelled), with a file at the top
+// and one at the bottom.
+void MakeDeepTree(const std::wstring& root, int levels) {
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(WriteTestFile(root + L"\\top.txt"));
+  FileHandle folder = OpenFolderPath(root, false);
+  ASSERT_TRUE(folder.is_valid());
+  for (int level = 0; level < levels; ++level) {
+    ASSERT_TRUE(CreateFolderInFolder(folder.get(), L"d")) << level;
+    LONG status = 0;
+    folder = OpenInFolder(folder.get(), L"d", EntryKind::kFolderToList, &status);
+    ASSERT_TRUE(folder.is_valid()) << level;
+  }
+  LONG status = 0;
+  ASSERT_TRUE(OpenForAppendInFolder(folder.get(), L"bottom.txt", true, &status).is_valid());
+}
+
+// What a walk on a thread of its own is given and leaves.
+struct SmallStackWalk {
+  std::wstring root;
+  RemovalOutcome outcome;
+};
+
+// The stack the walk is left with. A walk that recursed once per level took
+// about 250 bytes a level and overflowed it at about 260 levels.
+const size_t kSmallStack = 64 * 1024;
+const int kDeepTreeLevels = 400;
+
+DWORD WINAPI RunWalkOnSmallStack(void* parameter) {
+  // Wine gives every thread a stack of at least 1 MiB whatever is asked for;
+  // what lies beyond |kSmallStack| is used up here first, so the walk has the
+  // same small stack on both systems.
+  MEMORY_BASIC_INFORMATION stack = {};
+  ::VirtualQuery(&stack, &stack, sizeof(stack));
+  const size_t room = reinterpret_cast<char*>(&stack) - static_cast<char*>(stack.AllocationBase);
+  volatile char* used = nullptr;
+  if (room > kSmallStack + 4096) {
+    used = static_cast<volatile char*>(__builtin_alloca(room - kSmallStack));
+    used[0] = 0;
+  }
+  auto* walk = static_cast<SmallStackWalk*>(parameter);
+  RemoveFolderTree(walk->root + L"\\", RemovalOptions(), &walk->outcome);
+  return 0;
+}
+
+// The walk keeps its own stack of open folders instead of recursing: a tree
+// deeper than the thread's stack could recurse through goes whole.
+TEST(RemoveFolderTreeTest, TreeOfAnyDepthGoesOnASmallStack) {
+  ScratchFolder scratch;
+  SmallStackWalk walk;
+  walk.root = scratch.Child(L"deep");
+  MakeDeepTree(walk.root, kDeepTreeLevels);
+
+  HANDLE thread = ::CreateThread(nullptr, kSmallStack, RunWalkOnSmallStack, &walk,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  ASSERT_NE(nullptr, thread);
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread, 300 * 1000));
+  DWORD exit_code = 1;
+  ::GetExitCodeThread(thread, &exit_code);
+  ::CloseHandle(thread);
+
+  EXPECT_EQ(0u, exit_code);
+  EXPECT_FALSE(PathExists(walk.root));
+  EXPECT_TRUE(walk.outcome.left().empty());
+  EXPECT_TRUE(walk.outcome.scheduled().empty());
 }
 
 // A link inside the tree is removed as a link or left, never walked into and

@@ -12,54 +12,21 @@
 #include "engine/file_handle.h"
 #include "engine/file_removal.h"
 #include "engine/settings_store.h"
+#include "engine/util/path_text.h"
 #include "engine/util/scoped_win.h"
 
 namespace {
 
 const wchar_t kLauncherFileName[] = L"Pomerix.exe";
 
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
-// |path| without a "\\?\" or "\\?\UNC\" prefix and with "\" separators only,
-// so that both spellings of a folder compare equal.
-std::wstring StripDevicePrefix(const std::wstring& path) {
-  std::wstring plain = path;
-  for (wchar_t& c : plain) {
-    if (c == L'/')
-      c = L'\\';
-  }
-  return WithoutLongPathPrefix(plain);
-}
-
-// The text two folder paths are compared by: device prefix and trailing
-// separators gone, upper case ("C:\" becomes "C:").
-std::wstring ComparisonKey(const std::wstring& path) {
-  std::wstring key = StripDevicePrefix(path);
-  while (!key.empty() && key.back() == L'\\')
-    key.pop_back();
-  for (wchar_t& c : key)
-    c = static_cast<wchar_t>(towupper(c));
-  return key;
-}
-
-// Length of the root of the full drive path |path| ("C:\"), 0 when |path|
-// is not a full drive path.
-size_t FullPathRootLength(const std::wstring& path) {
-  if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\')
-    return 3;
-  return 0;
-}
-
 // True for the forms that reach a device, a volume or a share rather than a
 // folder on a local drive: "\\.\...", "\\?\GLOBALROOT\...", "\\?\UNC\...",
 // "\\?\Volume{...}", "\\??\...", and every "\\server\share" (an admin
 // share such as "\\localhost\C$" included). "\\?\C:\..." is a local path.
 bool IsDeviceOrShareForm(const std::wstring& path) {
-  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1]))
+  if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1]))
     return path.compare(0, 4, L"\\??\\") == 0;
-  if (path.size() >= 4 && path[2] == L'?' && IsSeparator(path[3])) {
+  if (path.size() >= 4 && path[2] == L'?' && IsPathSeparator(path[3])) {
     std::wstring rest = path.substr(4);
     return !(rest.size() >= 2 && iswalpha(rest[0]) && rest[1] == L':');
   }
@@ -233,7 +200,7 @@ InstallFolderVerdict ClassifyInstallFolder(const std::wstring& path,
   if (IsDeviceOrShareForm(path))
     return InstallFolderVerdict::kDeviceOrShare;
   std::wstring plain = StripDevicePrefix(path);
-  size_t root_length = FullPathRootLength(plain);
+  size_t root_length = DriveRootLength(plain);
   if (root_length == 0)
     return InstallFolderVerdict::kRelative;
 
@@ -257,31 +224,21 @@ InstallFolderVerdict ClassifyInstallFolder(const std::wstring& path,
   if (!has_name)
     return InstallFolderVerdict::kRoot;
 
-  std::wstring key = ComparisonKey(plain);
+  std::wstring key = PathComparisonKey(plain);
   if (!folders.windows.empty() && IsSameOrInsideFolder(key, folders.windows))
     return InstallFolderVerdict::kWindowsFolder;
   for (const std::wstring& root : folders.profile_roots) {
     if (root.empty())
       continue;
-    std::wstring root_key = ComparisonKey(root);
+    std::wstring root_key = PathComparisonKey(root);
     if (key == root_key || ParentKey(key) == root_key)
       return InstallFolderVerdict::kUserProfile;
   }
   for (const std::wstring& folder : folders.exact) {
-    if (!folder.empty() && key == ComparisonKey(folder))
+    if (!folder.empty() && key == PathComparisonKey(folder))
       return InstallFolderVerdict::kProtected;
   }
   return InstallFolderVerdict::kAccepted;
-}
-
-bool IsSameOrInsideFolder(const std::wstring& path, const std::wstring& folder) {
-  std::wstring path_key = ComparisonKey(path);
-  std::wstring folder_key = ComparisonKey(folder);
-  if (folder_key.empty() || path_key.size() < folder_key.size())
-    return false;
-  if (path_key.compare(0, folder_key.size(), folder_key) != 0)
-    return false;
-  return path_key.size() == folder_key.size() || path_key[folder_key.size()] == L'\\';
 }
 
 ProtectedFolders LookUpProtectedFolders() {

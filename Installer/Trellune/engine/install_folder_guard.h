@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/file_removal.h"
+#include "engine/util/path_text.h"  // IsSameOrInsideFolder
 #include "engine/verified_folder.h"
 
 class SettingsStore;
@@ -54,10 +55,6 @@ enum class InstallFolderVerdict {
 // allowed), against |folders|. Pure text work: nothing on disk is examined.
 InstallFolderVerdict ClassifyInstallFolder(const std::wstring& path,
                                            const ProtectedFolders& folders);
-
-// True when |path| is |folder| itself or lies anywhere inside it, comparing
-// full paths without regard to case or a trailing separator.
-bool IsSameOrInsideFolder(const std::wstring& path, const std::wstring& folder);
 
 // The protected folders of this system and user, canonical.
 ProtectedFolders LookUpProtectedFolders();

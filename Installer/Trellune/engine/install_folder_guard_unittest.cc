@@ -84,23 +84,6 @@ TEST(InstallFolderGuardTest, ClassifiesFolders) {
   }
 }
 
-TEST(InstallFolderGuardTest, SameOrInsideFolder) {
-  struct Case {
-    const wchar_t* path;
-    const wchar_t* folder;
-    bool inside;
-  } cases[] = {
-      {L"C:\\A\\B\\x.exe", L"C:\\a\\b", true},
-      {L"C:\\A\\B", L"C:\\a\\b\\", true},
-      {L"C:\\A\\B2\\x.exe", L"C:\\a\\b", false},
-      {L"C:\\A", L"C:\\a\\b", false},
-      {L"\\\\?\\C:\\a\\b\\c", L"C:\\a", true},
-      {L"C:\\a", L"", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.inside, IsSameOrInsideFolder(c.path, c.folder)) << c.path << " in " << c.folder;
-}
-
 TEST(InstallFolderGuardTest, CanonicalFormIsFullLongAndWithoutTrailingSeparator) {
   ScratchFolder scratch;
   const std::wstring folder = scratch.Child(L"Long Folder Name");

@@ -9,6 +9,7 @@
 #include "engine/process_launch.h"
 #include "engine/settings_store.h"
 #include "engine/verified_folder.h"
+#include "engine/util/path_text.h"
 
 const wchar_t kProductDisplayName[] = L"Velarind";
 

@@ -39,7 +39,10 @@ class WorkerRecord {
 ScriptActions RecordingActions(WorkerRecord* record) {
   ScriptActions actions;
   actions.pause = [record] { record->Add(L"pause"); };
-  actions.end_processes = [record] { record->Add(L"processes"); return true; };
+  actions.end_processes = [record](const std::wstring& folder) {
+    record->Add(L"processes " + folder);
+    return InstallFolderVerdict::kAccepted;
+  };
   actions.unregister_plugins = [record](const std::wstring& folder) {
     record->Add(L"plugins " + folder);
     return true;
@@ -139,7 +142,7 @@ TEST_F(ComposerTest, FullRunReportsEveryStepInOrderThenFinishes) {
   // and no pause between the user-data step and the report.
   const std::wstring folder = L"C:\\Program Files\\Pomerix\\";
   const std::vector<std::wstring> steps = {
-      L"pause",     L"processes",        L"pause", L"plugins " + folder, L"pause",
+      L"pause",     L"processes " + folder, L"pause", L"plugins " + folder, L"pause",
       L"shortcuts", L"pause",            L"registry", L"pause",          L"folder " + folder,
       L"pause",     L"userdata",         L"report", L"pause",            L"pause",
   };
@@ -253,10 +256,10 @@ TEST_F(ComposerTest, WaitForWorkersOutlastsASlowRun) {
   ASSERT_NE(nullptr, release);
   WorkerRecord worker;
   ScriptActions actions = RecordingActions(&worker);
-  actions.end_processes = [&worker, release] {
+  actions.end_processes = [&worker, release](const std::wstring&) {
     WaitForSingleObject(release, INFINITE);
     worker.Add(L"processes");
-    return true;
+    return InstallFolderVerdict::kAccepted;
   };
   CTidovanScript script(&settings_, std::move(actions));
   script.set_log_path(log_path_);

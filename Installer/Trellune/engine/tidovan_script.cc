@@ -40,7 +40,9 @@ const DWORD kPauseMilliseconds = 1000;
 ScriptActions DefaultScriptActions() {
   ScriptActions actions;
   actions.pause = [] { ::Sleep(kPauseMilliseconds); };
-  actions.end_processes = [] { return EndProductProcesses(); };
+  actions.end_processes = [](const std::wstring& folder) {
+    return EndInstallFolderProcesses(folder);
+  };
   actions.unregister_plugins = [](const std::wstring& folder) { return UnregisterPlugins(folder); };
   actions.remove_shortcuts = [](RemovalOutcome* outcome) { return RemoveShortcuts(outcome); };
   actions.remove_registry_keys = [] { return RemoveRegistryKeys(); };
@@ -138,8 +140,13 @@ bool CTidovanScript::RunStepAction(ScriptStepAction action, const std::wstring& 
   switch (action) {
     case ScriptStepAction::kNone:
       return true;
-    case ScriptStepAction::kEndProcesses:
-      return actions_.end_processes();
+    case ScriptStepAction::kEndProcesses: {
+      // Without a verified install folder no process is the product's.
+      InstallFolderVerdict verdict = actions_.end_processes(install_folder);
+      if (verdict != InstallFolderVerdict::kAccepted)
+        log->WriteProcessesNotEnded(install_folder, verdict);
+      return verdict == InstallFolderVerdict::kAccepted;
+    }
     case ScriptStepAction::kUnregisterPlugins:
       return actions_.unregister_plugins(install_folder);
     case ScriptStepAction::kRemoveShortcuts:

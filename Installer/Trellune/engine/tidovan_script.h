@@ -23,7 +23,9 @@ class UninstallLog;
 // The removal steps record in the RemovalOutcome what they left and why.
 struct ScriptActions {
   std::function<void()> pause;
-  std::function<bool()> end_processes;                                      // step 1
+  // Step 1: the guard's verdict on |install_folder|; the product's processes
+  // were ended only on kAccepted. Any other verdict is written to the log.
+  std::function<InstallFolderVerdict(const std::wstring& install_folder)> end_processes;
   std::function<bool(const std::wstring& install_folder)> unregister_plugins;  // step 2
   std::function<bool(RemovalOutcome* outcome)> remove_shortcuts;            // step 3
   std::function<bool()> remove_registry_keys;                               // step 4
@@ -37,7 +39,7 @@ struct ScriptActions {
   std::function<bool()> send_report;                                        // step 7
 };
 
-// EndProductProcesses, UnregisterPlugins, RemoveShortcuts, RemoveRegistryKeys,
+// EndInstallFolderProcesses, UnregisterPlugins, RemoveShortcuts, RemoveRegistryKeys,
 // RemoveInstallFolder, RemoveUserData, the script's SendUninstallReport on
 // the process-wide store, and Sleep(1000).
 ScriptActions DefaultScriptActions();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/util/decimal_text.h"
+#include "engine/util/path_text.h"
 #include "engine/util/text_encoding.h"
 #include "engine/verified_folder.h"
 
@@ -77,6 +78,11 @@ void UninstallLog::WriteRestartDeletion(const std::wstring& path) {
 
 void UninstallLog::WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict) {
   WriteLine(GuardRefusalLogText(folder, verdict));
+}
+
+void UninstallLog::WriteProcessesNotEnded(const std::wstring& folder,
+                                          InstallFolderVerdict verdict) {
+  WriteLine(ProcessesNotEndedLogText(folder, verdict));
 }
 
 void UninstallLog::WriteLeft(const std::wstring& path, const std::wstring& reason) {
@@ -182,6 +188,11 @@ std::wstring RestartDeletionLogText(const std::wstring& path) {
 
 std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict) {
   return L"Install folder not removed: \"" + folder + L"\": " + DescribeGuardVerdict(verdict);
+}
+
+std::wstring ProcessesNotEndedLogText(const std::wstring& folder, InstallFolderVerdict verdict) {
+  return L"No process ended: the install folder \"" + folder + L"\" is not verified: " +
+         DescribeGuardVerdict(verdict);
 }
 
 std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason) {

@@ -2,8 +2,8 @@
 // user or an administrator can see afterwards what the uninstall did and what
 // it left behind, and why. One line per step (time, message, percent), per
 // file or folder registered for deletion at the next restart, and per refusal
-// of the install-folder guard. Nothing secret goes in: no channel identity and
-// nothing of the report.
+// of the install-folder guard (for the processes and for the folder). Nothing
+// secret goes in: no channel identity and nothing of the report.
 #ifndef TRELLUNE_ENGINE_UNINSTALL_LOG_H_
 #define TRELLUNE_ENGINE_UNINSTALL_LOG_H_
 
@@ -43,6 +43,7 @@ class UninstallLog {
   void WriteStep(const std::wstring& message, int percent);
   void WriteRestartDeletion(const std::wstring& path);
   void WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict);
+  void WriteProcessesNotEnded(const std::wstring& folder, InstallFolderVerdict verdict);
   void WriteLeft(const std::wstring& path, const std::wstring& reason);
   void WriteRunEnd(bool restart_needed, bool product_left);
   // The companion program |path| was not started, for |reason|; the
@@ -83,6 +84,7 @@ std::wstring UninstallLogFolder(const std::wstring& temp_folder, const std::wstr
 std::wstring StepLogText(const std::wstring& message, int percent);
 std::wstring RestartDeletionLogText(const std::wstring& path);
 std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict);
+std::wstring ProcessesNotEndedLogText(const std::wstring& folder, InstallFolderVerdict verdict);
 std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason);
 std::wstring RunEndLogText(bool restart_needed, bool product_left);
 std::wstring CompanionRefusalLogText(const std::wstring& path, const std::wstring& reason);

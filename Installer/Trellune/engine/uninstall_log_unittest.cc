@@ -228,7 +228,6 @@ TEST_F(UninstallLogFileTest, ScriptRunLogsStepsRestartDeletionsAndRefusals) {
   settings.Set(kSettingQid, L"U2VjcmV0Q2hhbm5lbElk");
   ScriptActions actions = DefaultScriptActions();
   actions.pause = [] {};
-  actions.end_processes = [] { return true; };
   actions.unregister_plugins = [](const std::wstring&) { return true; };
   actions.remove_registry_keys = [] { return true; };
   actions.remove_shortcuts = [&held](RemovalOutcome* outcome) {
@@ -262,6 +261,10 @@ TEST_F(UninstallLogFileTest, ScriptRunLogsStepsRestartDeletionsAndRefusals) {
   EXPECT_NE(std::string::npos, text.find(Utf8(RestartDeletionLogText(held)) + "\r\n"));
   EXPECT_NE(std::string::npos, text.find("Install folder not removed: \"" + Utf8(refused) +
                                          "\\\": it holds neither"));
+  // The real process step: without a verified install folder it ends
+  // nothing, and says why.
+  EXPECT_NE(std::string::npos, text.find("No process ended: the install folder \"" +
+                                         Utf8(refused) + "\\\" is not verified: it holds neither"));
   EXPECT_EQ(std::string::npos, text.find("U2VjcmV0Q2hhbm5lbElk"));
   EXPECT_NE(std::string::npos, text.find("some files are deleted at the next restart"));
   // The refusal is a failure of the uninstall, not a quiet success.

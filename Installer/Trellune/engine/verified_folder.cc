@@ -1,14 +1,8 @@
 #include "engine/verified_folder.h"
 
-#include <wctype.h>
-
-#include "engine/file_removal.h"
+#include "engine/util/path_text.h"
 
 namespace {
-
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
 
 // Runs a Win32 call of the "size in, length out" kind with a buffer that
 // grows until the answer fits; empty when the call fails.
@@ -28,20 +22,7 @@ std::wstring GrowingCall(Call call) {
   return std::wstring();
 }
 
-void TrimTrailingSeparators(std::wstring* path) {
-  while (path->size() > 3 && IsSeparator(path->back()))
-    path->pop_back();
-}
-
 }  // namespace
-
-bool IsLocalDrivePath(const std::wstring& path) {
-  std::wstring plain = path;
-  if (plain.compare(0, 4, L"\\\\?\\") == 0)
-    plain.erase(0, 4);
-  return plain.size() >= 3 && iswalpha(plain[0]) && plain[0] < 0x80 && plain[1] == L':' &&
-         IsSeparator(plain[2]);
-}
 
 std::wstring FullLongPath(const std::wstring& path) {
   if (path.empty())

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/file_handle.h"
+#include "engine/util/path_text.h"
 
 // Why a folder did not pass, or kVerified.
 enum class FolderCheck {
@@ -53,9 +54,5 @@ const wchar_t* DescribeFolderCheck(FolderCheck check);
 // spelled out where it exists, without a trailing separator except on a root;
 // empty when it cannot be made full. No link is resolved.
 std::wstring FullLongPath(const std::wstring& path);
-
-// True when |path| is a full path on a drive letter, "C:\..." or "\\?\C:\...";
-// devices, shares and relative forms are not. Pure.
-bool IsLocalDrivePath(const std::wstring& path);
 
 #endif  // TRELLUNE_ENGINE_VERIFIED_FOLDER_H_

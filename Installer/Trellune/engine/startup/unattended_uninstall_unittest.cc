@@ -62,7 +62,10 @@ int RunCountingScript(bool refuse_window, int* steps_run) {
   std::atomic<int> steps{0};
   ScriptActions actions;
   actions.pause = [] {};
-  actions.end_processes = [&steps] { return ++steps > 0; };
+  actions.end_processes = [&steps](const std::wstring&) {
+    ++steps;
+    return InstallFolderVerdict::kAccepted;
+  };
   actions.unregister_plugins = [&steps](const std::wstring&) { return ++steps > 0; };
   actions.remove_shortcuts = [&steps](RemovalOutcome*) { return ++steps > 0; };
   actions.remove_registry_keys = [&steps] { return ++steps > 0; };

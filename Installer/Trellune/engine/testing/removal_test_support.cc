@@ -1,7 +1,7 @@
 #include "engine/testing/removal_test_support.h"
 
-#include "engine/file_removal.h"
 #include "engine/process_launch.h"
+#include "engine/util/path_text.h"
 
 namespace removal_testing {
 

@@ -56,7 +56,7 @@ void ThrowOnTheWorker() {
   static SettingsStore settings;
   ScriptActions actions;
   actions.pause = [] {};
-  actions.end_processes = []() -> bool {
+  actions.end_processes = [](const std::wstring&) -> InstallFolderVerdict {
     std::printf("%lu\n", GetCurrentThreadId());
     std::fflush(stdout);
     throw std::runtime_error("a step failed");
