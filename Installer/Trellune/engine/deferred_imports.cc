@@ -45,6 +45,7 @@ struct Stdcall<Result(__stdcall*)(Arguments...)> {
   X(L"crypt32.dll", CertGetIntendedKeyUsage, 16)        \
   X(L"crypt32.dll", CertOpenSystemStoreA, 8)            \
   X(L"userenv.dll", GetProfilesDirectoryW, 8)           \
+  X(L"userenv.dll", GetUserProfileDirectoryW, 12)       \
   X(L"ws2_32.dll", WSACleanup, 0)                       \
   X(L"ws2_32.dll", WSACloseEvent, 4)                    \
   X(L"ws2_32.dll", WSACreateEvent, 0)                   \
