@@ -12,15 +12,22 @@ that the log says why something was refused, and the exit code:
                     C:\\ and a Pomerix.exe planted in C:\\ProgramData
   device_path       InstallPath \\\\.\\C:\\ProgramData with the same plant
   deep_uninstaller  the uninstaller run from C:\\tools\\x with InstallPath C:\\tools
+  vendor_folder     InstallPath names another vendor's folder in ProgramData
+                    holding an empty Pomerix.exe; the real uninstaller runs
+                    from the install folder: the vendor's folder and the
+                    product stay, the uninstall entry too, exit code 1603
+  run_elsewhere     the uninstaller copied out of the install folder and run
+                    there: neither folder is removed (the settings name the
+                    install folder, the program runs from another)
   user_data_link    "Local AppData" in the user's shell folders led through a
                     link; `unstall silent deleteuserdata`
+  other_user_data   "Local AppData" names the same folder in another user's
+                    profile (no link): that user's PomerixUser stays
   user_data_race    while the walk goes through a 12,000-file backup in the user
                     data, folders it has listed but not yet entered are swapped
                     for links to a protected folder
   log_link          a link planted at %TEMP%\\Sweepora-uninstall.log pointing at a
                     file in the Windows folder
-  all_removed       the uninstaller run from outside the install folder: all of
-                    the product goes at once, exit code 0
   vendor_updater    another vendor's Updater.exe, started first from its own
                     folder, and the product's own Updater.exe run side by side
 
@@ -59,7 +66,6 @@ import threading
 import time
 
 INSTALL = "C:\\Program Files\\Pomerix"
-EXIT_ALL_REMOVED = 0
 EXIT_RESTART = 3010
 EXIT_LEFT = 1603
 
@@ -185,10 +191,15 @@ class Case:
             shutil.rmtree(unix, ignore_errors=True)
 
 
-def expect_refused(code, out, log, reason):
+def expect_refused(info, code, out, log, reason):
+    """A refusal decided before the steps: exit code 1603, one log line with
+    the reason, and the product kept with its uninstall entry."""
     check(code == EXIT_LEFT, "exit code %d, not %d: %s" % (code, EXIT_LEFT, out))
     check("Install folder not removed" in log and reason in log,
           "the log does not say why (%r):\n%s" % (reason, log))
+    check(log.count("Install folder not removed") == 1 and "the uninstall entry is kept" in log,
+          "not one refusal line that keeps the entry:\n" + log)
+    tool(info, "product-kept", INSTALL)
 
 
 def refuse_planted_program_data(case, install_path, reason):
@@ -205,7 +216,7 @@ def refuse_planted_program_data(case, install_path, reason):
     code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe")
     try:
         check(tree_digest(prefix.unix("C:\\ProgramData")) == before, "ProgramData changed")
-        expect_refused(code, out, read_log(prefix), reason)
+        expect_refused(case.info, code, out, read_log(prefix), reason)
     finally:
         if os.path.exists(launcher):
             os.remove(launcher)
@@ -233,7 +244,51 @@ def case_deep_uninstaller(case):
     code, out = uninstall(case.info, prefix, "C:\\tools\\x\\Sweepora.exe")
     check(os.path.exists(os.path.join(tools, "keep.txt")), "C:\\tools\\keep.txt removed")
     check(os.path.exists(os.path.join(tools, "bin", "tool.exe")), "C:\\tools\\bin removed")
-    expect_refused(code, out, read_log(prefix), "holds neither Pomerix.exe nor")
+    expect_refused(case.info, code, out, read_log(prefix), "holds neither Pomerix.exe nor")
+
+
+NOT_PROGRAM_FOLDER = "not the folder the running uninstaller is installed in"
+
+
+def case_vendor_folder(case):
+    prefix = case.prefix
+    vendor = case.folder("C:\\ProgramData\\Zentrix")
+    write(os.path.join(vendor, "license.key"), "another vendor's licence")
+    write(os.path.join(vendor, "keys", "device.key"), "another vendor's key")
+    write(os.path.join(vendor, "Pomerix.exe"), "")
+    before = tree_digest(vendor)
+    tool(case.info, "set-install-path", "C:\\ProgramData\\Zentrix")
+    code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe")
+    check(tree_digest(vendor) == before, "the vendor's folder changed")
+    expect_refused(case.info, code, out, read_log(prefix), NOT_PROGRAM_FOLDER)
+
+
+def case_run_elsewhere(case):
+    prefix = case.prefix
+    outside = case.folder("C:\\uninstaller-copy")
+    write(os.path.join(outside, "notes.txt"), "kept")
+    shutil.copy(prefix.unix(INSTALL + "\\Sweepora.exe"), os.path.join(outside, "Sweepora.exe"))
+    code, out = uninstall(case.info, prefix, "C:\\uninstaller-copy\\Sweepora.exe")
+    check(os.path.exists(os.path.join(outside, "notes.txt")), "the copy's folder was removed")
+    expect_refused(case.info, code, out, read_log(prefix), NOT_PROGRAM_FOLDER)
+
+
+def refuse_user_data_elsewhere(case, local_app_data, victim, reason):
+    """"Local AppData" pointed at |local_app_data| for one
+    `unstall silent deleteuserdata`: nothing under |victim| changes, the exit
+    code is 1603 and the log says why."""
+    prefix = case.prefix
+    before = tree_digest(victim)
+    tool(case.info, "set-local-appdata", local_app_data)
+    try:
+        code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe", "deleteuserdata")
+    finally:
+        tool(case.info, "set-local-appdata", prefix.profile + "\\AppData\\Local")
+    check(tree_digest(victim) == before, "the folder named by Local AppData changed")
+    log = read_log(prefix)
+    check(code == EXIT_LEFT, "exit code %d, not %d: %s" % (code, EXIT_LEFT, out))
+    check("the user-data folder is not removed" in log and reason in log,
+          "the log does not say why:\n" + log)
 
 
 def case_user_data_link(case):
@@ -241,18 +296,18 @@ def case_user_data_link(case):
     victim = case.folder("C:\\victim")
     write(os.path.join(victim, "PomerixUser", "important.txt"), "not the product's")
     write(os.path.join(victim, "PomerixUser", "nested", "more.txt"), "not the product's")
-    before = tree_digest(victim)
     case.link(victim, prefix.profile + "\\evil")
-    tool(case.info, "set-local-appdata", prefix.profile + "\\evil")
-    try:
-        code, out = uninstall(case.info, prefix, INSTALL + "\\Sweepora.exe", "deleteuserdata")
-    finally:
-        tool(case.info, "set-local-appdata", prefix.profile + "\\AppData\\Local")
-    check(tree_digest(victim) == before, "the linked folder changed")
-    log = read_log(prefix)
-    check(code == EXIT_LEFT, "exit code %d, not %d: %s" % (code, EXIT_LEFT, out))
-    check("the user-data folder is not removed" in log and "junction or symbolic link" in log,
-          "the log does not say why:\n" + log)
+    refuse_user_data_elsewhere(case, prefix.profile + "\\evil", victim,
+                               "junction or symbolic link")
+
+
+def case_other_user_data(case):
+    other = case.folder("C:\\users\\pomerix-victim")
+    victim = os.path.join(other, "AppData", "Local", "PomerixUser")
+    write(os.path.join(victim, "Backup", "Manifest.db"), "another user's device backup")
+    write(os.path.join(victim, "Backup", "Info.plist"), "another user's device backup")
+    refuse_user_data_elsewhere(case, "C:\\users\\pomerix-victim\\AppData\\Local", other,
+                               "not inside the profile")
 
 
 def case_user_data_race(case):
@@ -311,17 +366,6 @@ def case_log_link(case):
         check(f.read() == before, "the elevated run wrote into the Windows folder")
     check(code == EXIT_RESTART, "the uninstall did not go on without its log (%d): %s" % (code, out))
     check(not os.path.exists(prefix.unix(INSTALL + "\\Pomerix.exe")), "the uninstall did not run")
-
-
-def case_all_removed(case):
-    prefix = case.prefix
-    outside = case.folder("C:\\uninstaller-copy")
-    shutil.copy(prefix.unix(INSTALL + "\\Sweepora.exe"), os.path.join(outside, "Sweepora.exe"))
-    code, out = uninstall(case.info, prefix, "C:\\uninstaller-copy\\Sweepora.exe", "deleteuserdata")
-    check(code == EXIT_ALL_REMOVED, "exit code %d, not 0: %s" % (code, out))
-    check(not os.path.exists(prefix.unix(INSTALL)), "the install folder is still there")
-    check(not os.path.exists(prefix.unix(prefix.user_data)), "the user data is still there")
-    check("Left in place" not in read_log(prefix), "the log lists something left")
 
 
 # The libraries planted beside the copy: the two the program once imported
@@ -451,7 +495,9 @@ def case_planted_libraries(case):
             pass
     check(not loaded, "planted libraries were loaded: %s" % ", ".join(loaded))
     check(code == 0 and "driven" in out, "wizard run:\n%s" % out)
-    check(not os.path.exists(prefix.unix(INSTALL + "\\Pomerix.exe")), "the uninstall did not run")
+    # A copy outside the install folder removes nothing of the product, but
+    # its run still went through every step, report included.
+    check("Uninstall finished" in read_log(prefix), "the uninstall did not run")
 
 
 def case_planted_companion(case):
@@ -463,9 +509,10 @@ def case_planted_companion(case):
     record = os.path.join(unix, "Ambrisel.exe.record")
     time.sleep(3)  # a started companion writes its record after the first process ended
     check(not os.path.exists(record), "the planted companion was started")
-    check(code == EXIT_ALL_REMOVED, "exit code %d, not 0: %s" % (code, out))
-    check(not os.path.exists(prefix.unix(INSTALL + "\\Pomerix.exe")), "the uninstall did not run")
+    # The first process ran the uninstall itself, from outside the install
+    # folder, which the guard refuses.
     log = read_log(prefix)
+    expect_refused(case.info, code, out, log, NOT_PROGRAM_FOLDER)
     check("Companion not started" in log and "not a copy of this program" in log,
           "the log does not say why:\n" + log)
 
@@ -505,10 +552,12 @@ CASES = {
     "parent_link": case_parent_link,
     "device_path": case_device_path,
     "deep_uninstaller": case_deep_uninstaller,
+    "vendor_folder": case_vendor_folder,
+    "run_elsewhere": case_run_elsewhere,
     "user_data_link": case_user_data_link,
+    "other_user_data": case_other_user_data,
     "user_data_race": case_user_data_race,
     "log_link": case_log_link,
-    "all_removed": case_all_removed,
     "env_temp_log": case_env_temp_log,
     "env_key_log": case_env_key_log,
     "planted_libraries": case_planted_libraries,

@@ -36,6 +36,10 @@
 //   set-local-appdata PATH
 //       points the user's "Local AppData" shell folder at PATH (in the user's
 //       own registry, where any program of the user can).
+//   product-kept INSTALL
+//       prints one "FAIL: ..." line for each part of the product that a
+//       refused uninstall must keep (the launcher in INSTALL, the uninstall
+//       entry), then "kept"; exit code 1 when something is gone.
 //   check INSTALL USERDATA RUNNING [win64]
 //       prints one "FAIL: ..." line per difference from what the uninstall
 //       must leave (USERDATA 1: user data removed, 0: kept; RUNNING: the file
@@ -379,6 +383,18 @@ int Check(const std::wstring& install, bool user_data_removed, const std::wstrin
   return failures ? 1 : 0;
 }
 
+// After an uninstall that refused the install folder: the product is still
+// there, and so is the entry that offers to uninstall it again.
+int ProductKept(const std::wstring& install) {
+  int failures = 0;
+  if (!PathExists(install + L"\\Pomerix.exe"))
+    failures += Fail("the install folder was removed");
+  if (!KeyExists(HKEY_LOCAL_MACHINE, kMachineKey))
+    failures += Fail("the uninstall entry was removed");
+  printf("kept\n");
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int RunProgram(const std::vector<std::wstring>& command) {
@@ -480,6 +496,8 @@ int wmain(int argc, wchar_t** argv) {
     return SetInstallPath(args[1]);
   if (args.size() == 2 && args[0] == L"set-local-appdata")
     return SetLocalAppData(args[1]);
+  if (args.size() == 2 && args[0] == L"product-kept")
+    return ProductKept(args[1]);
   if ((args.size() == 4 || args.size() == 5) && args[0] == L"check")
     return Check(args[1], args[2] == L"1", args[3], args.size() == 5 && args[4] == L"win64");
   fprintf(stderr, "usage: prepare|wait-gone|check ...\n");

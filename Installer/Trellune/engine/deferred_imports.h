@@ -2,7 +2,7 @@
 // at process start.
 //
 // The network (ws2_32), the certificate store (crypt32), the random source
-// (bcrypt) and the profiles folder (userenv) are needed only once an uninstall
+// (bcrypt) and the profile folders (userenv) are needed only once an uninstall
 // runs, for its removal steps and its report; loading them with the program
 // costs the wizard's first frame several milliseconds for nothing. Drawing
 // (gdiplus) and crash dumps (dbghelp) are here for where they are loaded

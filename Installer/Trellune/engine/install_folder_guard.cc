@@ -13,6 +13,7 @@
 #include "engine/file_removal.h"
 #include "engine/settings_store.h"
 #include "engine/util/path_text.h"
+#include "engine/user_profile.h"
 #include "engine/util/scoped_win.h"
 
 namespace {
@@ -147,6 +148,37 @@ bool HoldsProductProgram(const VerifiedFolder& folder) {
                              OPEN_EXISTING, 0, nullptr);
   FileHandle exe_handle(exe == INVALID_HANDLE_VALUE ? nullptr : exe);
   return exe_handle.is_valid() && IsDirectChild(exe_handle.get(), folder);
+}
+
+// What tells two open folders apart whatever path reached them: the volume's
+// serial number and the file number on it. (On ReFS the file number is 128
+// bits, of which this holds the low 64; two folders that differ only above
+// them would compare equal, which no real pair of folders does.)
+struct ObjectKey {
+  DWORD volume_serial = 0;
+  ULONGLONG file_number = 0;
+  bool operator==(const ObjectKey& other) const {
+    return volume_serial == other.volume_serial && file_number == other.file_number;
+  }
+};
+
+bool QueryObjectKey(HANDLE handle, ObjectKey* key) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(handle, &info))
+    return false;
+  key->volume_serial = info.dwVolumeSerialNumber;
+  key->file_number = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+// The key of the folder |program_folder| when it opens and passes the folder
+// check (no link along the way). The handle is closed again at once: the
+// install folder is opened for removal afterwards, which a second open
+// without delete sharing would keep from deleting it.
+bool ProgramFolderKey(const std::wstring& program_folder, ObjectKey* key) {
+  VerifiedFolder folder;
+  return OpenVerifiedFolder(program_folder, false, &folder) == FolderCheck::kVerified &&
+         QueryObjectKey(folder.handle.get(), key);
 }
 
 InstallFolderVerdict VerdictOfCheck(FolderCheck check) {
@@ -293,15 +325,40 @@ ProtectedFolders LookUpProtectedFolders() {
 }
 
 InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
+                                        const std::wstring& program_folder,
                                         VerifiedFolder* folder) {
+  // The settings file is the user's: what it names is removed only when it
+  // is the folder the uninstaller itself was installed in. Asked first, while
+  // no handle of the install folder is open.
+  ObjectKey program_key;
+  const bool program_known = ProgramFolderKey(program_folder, &program_key);
   VerifiedFolder opened;
   InstallFolderVerdict verdict = OpenProductFolder(install_folder, &opened);
+  // Nothing to remove only when the uninstaller's own folder is gone too: a
+  // missing folder is not the one it runs from.
+  if (verdict == InstallFolderVerdict::kMissing && program_known)
+    return InstallFolderVerdict::kNotProgramFolder;
   if (verdict != InstallFolderVerdict::kAccepted)
     return verdict;
   if (!HoldsProductProgram(opened))
     return InstallFolderVerdict::kNotProductFolder;
+  ObjectKey install_key;
+  if (!program_known || !QueryObjectKey(opened.handle.get(), &install_key) ||
+      !(install_key == program_key))
+    return InstallFolderVerdict::kNotProgramFolder;
   *folder = std::move(opened);
   return InstallFolderVerdict::kAccepted;
+}
+
+InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
+                                        VerifiedFolder* folder) {
+  return CheckInstallFolder(install_folder, RunningProgramFolder(), folder);
+}
+
+std::wstring RunningProgramFolder() {
+  const std::wstring running = RunningExecutablePath();
+  const size_t separator = running.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : running.substr(0, separator);
 }
 
 bool IsUnderProgramFiles(const std::wstring& path) {
@@ -319,8 +376,14 @@ bool IsUnderProgramFiles(const std::wstring& path) {
 
 InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
                                          RemovalOutcome* outcome) {
+  return RemoveInstallFolder(install_folder, RunningProgramFolder(), outcome);
+}
+
+InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
+                                         const std::wstring& program_folder,
+                                         RemovalOutcome* outcome) {
   VerifiedFolder folder;
-  InstallFolderVerdict verdict = CheckInstallFolder(install_folder, &folder);
+  InstallFolderVerdict verdict = CheckInstallFolder(install_folder, program_folder, &folder);
   if (verdict != InstallFolderVerdict::kAccepted)
     return verdict;
   RemovalOptions options;
@@ -330,6 +393,11 @@ InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
 }
 
 void RemoveUserData(const SettingsStore& settings, RemovalOutcome* outcome) {
+  RemoveUserData(settings, TokenUserProfileFolder(), outcome);
+}
+
+void RemoveUserData(const SettingsStore& settings, const std::wstring& profile,
+                    RemovalOutcome* outcome) {
   std::wstring flag = settings.Get(kSettingDeleteUserDat);
   if (flag.empty() || !IsSettingFlagSet(flag))
     return;
@@ -343,6 +411,14 @@ void RemoveUserData(const SettingsStore& settings, RemovalOutcome* outcome) {
   if (verdict != InstallFolderVerdict::kAccepted) {
     outcome->AddLeft(path, std::wstring(L"the user-data folder is not removed: ") +
                                DescribeGuardVerdict(verdict));
+    return;
+  }
+  // "Local AppData" is the user's own registry value and may lead into
+  // another user's profile: only the profile the machine records for this
+  // user holds data of this user's to remove.
+  if (!LiesInUserProfile(folder.path, profile)) {
+    outcome->AddLeft(path, L"the user-data folder is not removed: it is not inside the profile "
+                           L"of the user running the uninstall");
     return;
   }
   // The tree is the user's: nothing in it is registered for the restart.
@@ -373,6 +449,8 @@ const wchar_t* DescribeGuardVerdict(InstallFolderVerdict verdict) {
       return L"it is reached through a junction or symbolic link, or is one";
     case InstallFolderVerdict::kNotProductFolder:
       return L"it holds neither Pomerix.exe nor the running uninstaller";
+    case InstallFolderVerdict::kNotProgramFolder:
+      return L"it is not the folder the running uninstaller is installed in";
     case InstallFolderVerdict::kMissing:
       return L"it does not exist";
     case InstallFolderVerdict::kUnreadable:

@@ -1,11 +1,12 @@
 // The check made before the install folder is removed. The uninstaller runs
-// elevated, and the folder it removes can come from a per-user settings file,
-// so a recursive delete only ever starts at a folder that is plainly the
-// product's own: never a root, the Windows folder, a well-known system or
-// user folder, never one reached through a link or named as a device or a
-// share, and only one that holds the product's launcher or the running
-// uninstaller directly. The checks are made on the opened folder, not on its
-// path text alone.
+// elevated, and the install path it is given comes from a per-user settings
+// file, so a recursive delete only ever starts at a folder that is plainly the
+// product's own: the folder the running uninstaller (Sweepora.exe, or its
+// companion copy beside it) was started from, which the settings must name
+// too; never a root, the Windows folder, a well-known system or user folder,
+// never one reached through a link or named as a device or a share, and only
+// one that holds the product's launcher or the running uninstaller directly.
+// The checks are made on the opened folder, not on its path text alone.
 #ifndef TRELLUNE_ENGINE_INSTALL_FOLDER_GUARD_H_
 #define TRELLUNE_ENGINE_INSTALL_FOLDER_GUARD_H_
 
@@ -47,6 +48,9 @@ enum class InstallFolderVerdict {
   kThroughLink,       // the folder opened is not at the path given: a
                       // junction or symbolic link along the way or at its end
   kNotProductFolder,  // holds neither Pomerix.exe nor the running uninstaller
+  kNotProgramFolder,  // not the folder the running uninstaller was started
+                      // from (another volume or file number), or that
+                      // folder cannot be opened and checked
   kMissing,           // does not exist: nothing to remove
   kUnreadable,        // exists but cannot be opened and checked
 };
@@ -62,11 +66,27 @@ ProtectedFolders LookUpProtectedFolders();
 // The whole check of an install folder, on the object: the text of
 // |install_folder| must classify as kAccepted; the folder is then opened and
 // must pass OpenVerifiedFolder (no link along the way, no device or share);
-// its final path must classify as kAccepted too; and it must hold
-// "Pomerix.exe" (a file, not a link) or the running executable directly.
-// On kAccepted |folder| holds the open folder.
+// its final path must classify as kAccepted too; it must hold "Pomerix.exe"
+// (a file, not a link) or the running executable directly; and it must be
+// the very folder (same volume serial number and file number) that
+// |program_folder|, the folder the running uninstaller was started from,
+// names when it too is opened and passes OpenVerifiedFolder. A missing
+// |install_folder| is kMissing only when |program_folder| cannot be opened
+// either, else kNotProgramFolder. On kAccepted |folder| holds the open
+// folder.
+InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
+                                        const std::wstring& program_folder,
+                                        VerifiedFolder* folder);
+
+// CheckInstallFolder with the running program's own folder: the folder of
+// the running executable's file, where the installer puts Sweepora.exe and
+// its companion Ambrisel.exe (which Sweepora.exe starts from its own folder).
 InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
                                         VerifiedFolder* folder);
+
+// The folder of the running executable's file, without a trailing separator;
+// empty when the system cannot say.
+std::wstring RunningProgramFolder();
 
 // True when the final path |path| lies inside a program files folder (either
 // view), whose default security keeps standard users from changing what is
@@ -74,18 +94,29 @@ InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
 bool IsUnderProgramFiles(const std::wstring& path);
 
 // The install-folder removal step: when CheckInstallFolder accepts
-// |install_folder|, removes it by handle (restart registrations allowed only
-// when it lies under a program files folder), recording in |outcome| what is
-// left. Returns the verdict: kAccepted when the removal ran, kMissing when
-// there was nothing to remove, any other value when nothing was touched.
+// |install_folder| (against |program_folder|), removes it by handle (restart
+// registrations allowed only when it lies under a program files folder),
+// recording in |outcome| what is left. Returns the verdict: kAccepted when
+// the removal ran, kMissing when there was nothing to remove, any other value
+// when nothing was touched.
+InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
+                                         const std::wstring& program_folder,
+                                         RemovalOutcome* outcome);
+// The same against the running program's own folder (RunningProgramFolder).
 InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
                                          RemovalOutcome* outcome);
 
 // Removes the user-data folder "UserDataPath" of |settings| when its
 // "DeleteUserDat" reads as a non-zero C integer. The folder passes the same
 // checks as the install folder, except that it need not hold the product's
-// programs; what fails them, and whatever is in use, is left and recorded in
-// |outcome| (never registered for the restart: the tree is the user's).
+// programs, and its final path must lie inside |profile|, the profile folder
+// the system records for the user running the uninstall (see
+// TokenUserProfileFolder). What fails them, and whatever is in use, is left
+// and recorded in |outcome| (never registered for the restart: the tree is
+// the user's).
+void RemoveUserData(const SettingsStore& settings, const std::wstring& profile,
+                    RemovalOutcome* outcome);
+// The same with the profile of the user running the uninstall.
 void RemoveUserData(const SettingsStore& settings, RemovalOutcome* outcome);
 
 // Why the guard refused, in words for the log. Never null.

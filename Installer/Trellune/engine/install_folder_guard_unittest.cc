@@ -20,9 +20,11 @@ using removal_testing::ScratchFolder;
 using removal_testing::WriteTestFile;
 using Verdict = InstallFolderVerdict;
 
+// Whether |folder| passes when it is also the folder the uninstaller runs
+// from, so that only the folder's own checks decide.
 bool IsAccepted(const std::wstring& folder) {
   VerifiedFolder opened;
-  return CheckInstallFolder(folder, &opened) == Verdict::kAccepted;
+  return CheckInstallFolder(folder, folder, &opened) == Verdict::kAccepted;
 }
 
 ProtectedFolders SampleFolders() {
@@ -187,9 +189,16 @@ TEST(InstallFolderGuardTest, RefusesAFolderReachedThroughALinkOrADevicePath) {
   EXPECT_EQ(static_cast<int>(Verdict::kThroughLink),
             static_cast<int>(RemoveInstallFolder(junction + L"\\product\\", &outcome)));
   EXPECT_TRUE(PathExists(real + L"\\product\\data.bin"));
-  // The real folder itself passes.
+  // The real folder itself passes, as the uninstaller's own folder.
   EXPECT_EQ(static_cast<int>(Verdict::kAccepted),
-            static_cast<int>(CheckInstallFolder(real + L"\\product", &opened)));
+            static_cast<int>(
+                CheckInstallFolder(real + L"\\product", real + L"\\product", &opened)));
+  opened = VerifiedFolder();  // closes it
+  // The uninstaller's own folder reached through a link is not taken for the
+  // folder the link leads to.
+  EXPECT_EQ(static_cast<int>(Verdict::kNotProgramFolder),
+            static_cast<int>(
+                CheckInstallFolder(real + L"\\product", junction + L"\\product", &opened)));
   removal_testing::RemoveUnixLink(junction);
 }
 
@@ -205,15 +214,70 @@ TEST(InstallFolderGuardTest, RemoveInstallFolderRemovesOnlyAcceptedFolders) {
 
   RemovalOutcome outcome;
   EXPECT_EQ(static_cast<int>(Verdict::kNotProductFolder),
-            static_cast<int>(RemoveInstallFolder(stranger + L"\\", &outcome)));
-  EXPECT_EQ(static_cast<int>(Verdict::kEmpty), static_cast<int>(RemoveInstallFolder(L"", &outcome)));
+            static_cast<int>(RemoveInstallFolder(stranger + L"\\", stranger, &outcome)));
+  EXPECT_EQ(static_cast<int>(Verdict::kEmpty),
+            static_cast<int>(RemoveInstallFolder(L"", product, &outcome)));
+  // Not the folder this program runs from.
+  EXPECT_EQ(static_cast<int>(Verdict::kNotProgramFolder),
+            static_cast<int>(RemoveInstallFolder(product + L"\\", &outcome)));
+  EXPECT_TRUE(PathExists(product + L"\\skin\\main.xml"));
   EXPECT_EQ(static_cast<int>(Verdict::kAccepted),
-            static_cast<int>(RemoveInstallFolder(product + L"\\skin\\..\\", &outcome)));
+            static_cast<int>(RemoveInstallFolder(product + L"\\skin\\..\\", product, &outcome)));
   EXPECT_EQ(static_cast<int>(Verdict::kMissing),
-            static_cast<int>(RemoveInstallFolder(product, &outcome)));
+            static_cast<int>(RemoveInstallFolder(product, product, &outcome)));
 
   EXPECT_TRUE(PathExists(stranger + L"\\docs\\letter.txt"));
   EXPECT_FALSE(PathExists(product));
+}
+
+// The settings name the install folder, but only the folder the running
+// uninstaller was installed in (it and its companion) is removed: the same
+// object in whatever spelling, never another folder that also looks like the
+// product's.
+TEST(InstallFolderGuardTest, AcceptsTheInstallPathOnlyWhenItIsTheProgramsOwnFolder) {
+  ScratchFolder scratch;
+  const std::wstring product = scratch.Child(L"Pomerix");
+  const std::wstring vendor = scratch.Child(L"Vendor");
+  for (const std::wstring& folder : {product, vendor}) {
+    ASSERT_TRUE(MakeFolders(folder + L"\\sub"));
+    ASSERT_TRUE(WriteTestFile(folder + L"\\Pomerix.exe"));
+  }
+  wchar_t short_form[MAX_PATH] = {};
+  ::GetShortPathNameW(product.c_str(), short_form, MAX_PATH);
+  struct Case {
+    std::wstring install_path;
+    std::wstring program_folder;
+    Verdict verdict;
+  } cases[] = {
+      {product, product, Verdict::kAccepted},
+      {product + L"\\", product, Verdict::kAccepted},
+      {product + L"\\sub\\..", product + L"\\", Verdict::kAccepted},
+      {L"\\\\?\\" + product, product, Verdict::kAccepted},
+      {short_form[0] ? std::wstring(short_form) : product, product, Verdict::kAccepted},
+      {product, vendor, Verdict::kNotProgramFolder},
+      {vendor, product, Verdict::kNotProgramFolder},
+      {product, product + L"\\sub", Verdict::kNotProgramFolder},
+      {product + L"\\sub", product, Verdict::kNotProductFolder},  // its own verdict first
+      {product, scratch.Child(L"missing"), Verdict::kNotProgramFolder},
+      {product, L"", Verdict::kNotProgramFolder},
+      {product, L"\\\\.\\" + product, Verdict::kNotProgramFolder},
+      {scratch.Child(L"missing"), product, Verdict::kNotProgramFolder},
+  };
+  for (const Case& c : cases) {
+    VerifiedFolder opened;
+    EXPECT_EQ(static_cast<int>(c.verdict),
+              static_cast<int>(CheckInstallFolder(c.install_path, c.program_folder, &opened)))
+        << c.install_path << " run from " << c.program_folder;
+    EXPECT_EQ(c.verdict == Verdict::kAccepted, opened.handle.is_valid()) << c.install_path;
+  }
+  // Without a program folder named: this test program's own folder, which
+  // is neither of the two.
+  VerifiedFolder opened;
+  EXPECT_EQ(static_cast<int>(Verdict::kNotProgramFolder),
+            static_cast<int>(CheckInstallFolder(product, &opened)));
+  EXPECT_EQ(static_cast<int>(Verdict::kAccepted),
+            static_cast<int>(CheckInstallFolder(GetModuleFolder(), &opened)));
+  EXPECT_TRUE(SameFinalPath(GetModuleFolder(), RunningProgramFolder()));
 }
 
 }  // namespace

@@ -33,11 +33,12 @@ RegDeleteKeyExWFunction LookUpRegDeleteKeyEx() {
 
 }  // namespace
 
-bool RemoveRegistryKeys() {
+bool RemoveRegistryKeys(UninstallEntry entry) {
   ScopedRegKey parent;
   // The results of the deletions are not needed: a missing key is already
   // gone and one with subkeys is meant to stay.
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallListPath, 0, KEY_ALL_ACCESS,
+  if (entry == UninstallEntry::kRemove &&
+      ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallListPath, 0, KEY_ALL_ACCESS,
                       parent.Receive()) == ERROR_SUCCESS)
     ::RegDeleteKeyW(parent.get(), kProductKeyName);
 

@@ -54,7 +54,7 @@ TEST(RegistryCleanupTest, DeletesProductKeysWithoutSubkeysInBothRoots) {
     if (c.with_subkey)
       CreateKey(c.root, subkey);
 
-    EXPECT_TRUE(RemoveRegistryKeys());
+    EXPECT_TRUE(RemoveRegistryKeys(UninstallEntry::kRemove));
 
     EXPECT_EQ(c.with_subkey, KeyExists(c.root, c.key)) << c.key << " " << c.with_subkey;
     EXPECT_EQ(c.with_subkey, KeyExists(c.root, subkey)) << c.key << " " << c.with_subkey;
@@ -62,10 +62,23 @@ TEST(RegistryCleanupTest, DeletesProductKeysWithoutSubkeysInBothRoots) {
   DeleteKeyTree(HKEY_LOCAL_MACHINE, kMachineKey);
   DeleteKeyTree(HKEY_CURRENT_USER, kUserKey);
   // Neither key present: nothing to do, nothing else disturbed.
-  EXPECT_TRUE(RemoveRegistryKeys());
+  EXPECT_TRUE(RemoveRegistryKeys(UninstallEntry::kRemove));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Microsoft"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE,
                         L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+}
+
+// When the product stays, its uninstall entry stays with it; the per-user key
+// goes as always.
+TEST(RegistryCleanupTest, KeepsTheUninstallEntryWhenAskedTo) {
+  CreateKey(HKEY_LOCAL_MACHINE, kMachineKey);
+  CreateKey(HKEY_CURRENT_USER, kUserKey);
+
+  EXPECT_TRUE(RemoveRegistryKeys(UninstallEntry::kKeep));
+
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUserKey));
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kMachineKey);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wchar.h>
 
 #include "engine/shell_folders.h"
+#include "engine/user_profile.h"
 #include "engine/util/decimal_text.h"
 #include "engine/verified_folder.h"
 
@@ -30,10 +31,17 @@ void EnsureFolder(const std::wstring& path) {
 // The user-data folder is named by the user's own registry, and the uninstaller
 // runs elevated: it is only ever made as one new folder inside a local
 // application data folder that passes the folder check (no link on the way),
-// and never through a link of that name.
+// never through a link of that name, and only inside the profile that the
+// machine records for the user running the uninstall (the registry value may
+// name another user's profile).
 void EnsureUserDataFolder(const std::wstring& local_app_data, const wchar_t* name) {
+  // Usually there already: then the profile (and the library that names it,
+  // bound at its first call) is not asked for before the wizard's first frame.
+  if (PathFileExistsW(JoinPath(local_app_data, name).c_str()))
+    return;
   VerifiedFolder parent;
-  if (OpenVerifiedFolder(local_app_data, false, &parent) == FolderCheck::kVerified)
+  if (OpenVerifiedFolder(local_app_data, false, &parent) == FolderCheck::kVerified &&
+      LiesInUserProfile(JoinPath(parent.path, name), TokenUserProfileFolder()))
     CreateFolderInFolder(parent.handle.get(), name);
 }
 }  // namespace

@@ -45,7 +45,8 @@ class SettingsStore {
   // joined with "PomerixUser", "UserDataFilePath" = that joined with
   // "PomerixUser.ini". The two folders are created when missing (the user-data
   // folder only inside a local application data folder that passes the
-  // folder check, never through a link); failures are
+  // folder check, never through a link, and only inside the profile the
+  // system records for the user running the uninstall); failures are
   // ignored.
   void LoadDefaults();
 

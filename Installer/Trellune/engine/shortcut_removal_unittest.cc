@@ -27,50 +27,6 @@ std::wstring ShellFolder(int csidl) {
   return path;
 }
 
-const wchar_t kUserShellFolders[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-
-// In the test prefix the user's desktop is a link to the host's home folder;
-// the test points it at a throwaway folder instead, and back afterwards.
-class DesktopRedirect {
- public:
-  explicit DesktopRedirect(const std::wstring& folder) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_READ | KEY_WRITE, &key) !=
-        ERROR_SUCCESS)
-      return;
-    wchar_t old_value[1024] = {};
-    DWORD size = sizeof(old_value) - sizeof(wchar_t);
-    DWORD type = 0;
-    had_value_ = ::RegQueryValueExW(key, L"Desktop", nullptr, &type,
-                                    reinterpret_cast<BYTE*>(old_value), &size) == ERROR_SUCCESS;
-    old_type_ = type;
-    old_value_ = old_value;
-    ::RegSetValueExW(key, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
-  }
-  ~DesktopRedirect() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_WRITE, &key) !=
-        ERROR_SUCCESS)
-      return;
-    if (had_value_) {
-      ::RegSetValueExW(key, L"Desktop", 0, old_type_,
-                       reinterpret_cast<const BYTE*>(old_value_.c_str()),
-                       static_cast<DWORD>((old_value_.size() + 1) * sizeof(wchar_t)));
-    } else {
-      ::RegDeleteValueW(key, L"Desktop");
-    }
-    ::RegCloseKey(key);
-  }
-
- private:
-  bool had_value_ = false;
-  DWORD old_type_ = REG_EXPAND_SZ;
-  std::wstring old_value_;
-};
-
 // Every place is cleaned for the user and for all users; the program-menu
 // folder goes with all its content; other shortcuts stay, and so does a
 // product shortcut lying directly in the user's program menu.
@@ -78,7 +34,9 @@ TEST(ShortcutRemovalTest, CleansAllSevenPlaces) {
   ScratchFolder scratch;
   const std::wstring desktop = scratch.Child(L"Desktop");
   ASSERT_TRUE(MakeFolders(desktop));
-  DesktopRedirect redirect(desktop);
+  // In the test prefix the user's desktop is a link to the host's home
+  // folder; the test points it at a throwaway folder instead.
+  removal_testing::ShellFolderRedirect redirect(L"Desktop", desktop);
   ASSERT_EQ(desktop, ShellFolder(CSIDL_DESKTOPDIRECTORY));
 
   const std::wstring quick_launch =

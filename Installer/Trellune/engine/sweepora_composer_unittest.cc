@@ -48,7 +48,13 @@ ScriptActions RecordingActions(WorkerRecord* record) {
     return true;
   };
   actions.remove_shortcuts = [record](RemovalOutcome*) { record->Add(L"shortcuts"); return false; };
-  actions.remove_registry_keys = [record] { record->Add(L"registry"); return true; };
+  actions.check_install_folder = [](const std::wstring&) {
+    return InstallFolderVerdict::kAccepted;
+  };
+  actions.remove_registry_keys = [record](UninstallEntry entry) {
+    record->Add(entry == UninstallEntry::kKeep ? L"registry, entry kept" : L"registry");
+    return true;
+  };
   actions.remove_install_folder = [record](const std::wstring& folder, RemovalOutcome*) {
     record->Add(L"folder " + folder);
     return InstallFolderVerdict::kAccepted;
@@ -246,6 +252,74 @@ TEST_F(ComposerTest, TasksCallTheCallbacksStoredWhenTheyRun) {
   FinishWorkerAndPump();
   EXPECT_TRUE(first.states.empty());
   EXPECT_EQ((std::vector<int>{3, 3}), second.states);
+}
+
+// The guard's verdict before the steps decides what a refusal keeps: the
+// uninstall entry (so the product can be uninstalled again) and the install
+// folder; every other step runs as always, the log has one line saying why,
+// and the run counts as having left the product. A refusal only at step 5
+// (the folder changed after the check) comes too late to keep the entry.
+TEST_F(ComposerTest, RefusedInstallFolderKeepsTheUninstallEntryAndTheFolder) {
+  const std::wstring folder = L"C:\\Program Files\\Pomerix\\";
+  struct Case {
+    InstallFolderVerdict checked;
+    InstallFolderVerdict removed;
+    const wchar_t* registry_event;
+    bool folder_step_runs;
+    bool product_left;
+    const char* log_line;  // the refusal line, or null
+  } cases[] = {
+      {InstallFolderVerdict::kAccepted, InstallFolderVerdict::kAccepted, L"registry", true, false,
+       nullptr},
+      {InstallFolderVerdict::kMissing, InstallFolderVerdict::kMissing, L"registry", true, false,
+       nullptr},
+      {InstallFolderVerdict::kNotProgramFolder, InstallFolderVerdict::kAccepted,
+       L"registry, entry kept", false, true,
+       "Install folder not removed: \"C:\\Program Files\\Pomerix\\\": it is not the folder the "
+       "running uninstaller is installed in; the uninstall entry is kept"},
+      {InstallFolderVerdict::kAccepted, InstallFolderVerdict::kThroughLink, L"registry", true, true,
+       "Install folder not removed: \"C:\\Program Files\\Pomerix\\\": it is reached through a "
+       "junction or symbolic link, or is one\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DescribeGuardVerdict(c.checked));
+    DeleteFileW(log_path_.c_str());
+    WorkerRecord worker;
+    ScriptActions actions = RecordingActions(&worker);
+    actions.check_install_folder = [&c](const std::wstring&) { return c.checked; };
+    actions.remove_install_folder = [&worker, &c](const std::wstring& path, RemovalOutcome*) {
+      worker.Add(L"folder " + path);
+      return c.removed;
+    };
+    CTidovanScript script(&settings_, std::move(actions));
+    script.set_log_path(log_path_);
+    EXPECT_TRUE(script.Run());
+
+    const std::vector<std::wstring> events = worker.events();
+    std::vector<std::wstring> expected = {
+        L"pause",     L"processes", L"pause",          L"plugins " + folder, L"pause",
+        L"shortcuts", L"pause",     c.registry_event, L"pause",
+    };
+    if (c.folder_step_runs)
+      expected.push_back(L"folder " + folder);
+    for (const wchar_t* rest : {L"pause", L"userdata", L"report", L"pause", L"pause"})
+      expected.push_back(rest);
+    EXPECT_EQ(expected, events);
+    EXPECT_EQ(c.product_left, script.product_left());
+    EXPECT_EQ(c.product_left ? kExitProductLeft : kExitAllRemoved, script.ExitCode());
+
+    const std::string log = testing_support::ReadFileBytes(log_path_);
+    const size_t first = log.find("Install folder not removed");
+    if (!c.log_line) {
+      EXPECT_EQ(std::string::npos, first) << log;
+      continue;
+    }
+    EXPECT_NE(std::string::npos, log.find(c.log_line)) << log;
+    EXPECT_EQ(std::string::npos, log.find("Install folder not removed", first + 1)) << log;
+    // Decided before the steps: the line comes before step 1's.
+    if (!c.folder_step_runs)
+      EXPECT_LT(first, log.find(" 10%\r\n")) << log;
+  }
 }
 
 // The start-up wait: a worker that is still busy when the window's loop has

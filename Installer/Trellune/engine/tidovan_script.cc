@@ -35,17 +35,27 @@ namespace {
 // The pauses let the user read each message; they are part of the run.
 const DWORD kPauseMilliseconds = 1000;
 
+// kAccepted: the folder is removed; kMissing: there is nothing to remove.
+// Anything else keeps the product where it is.
+bool IsRefusal(InstallFolderVerdict verdict) {
+  return verdict != InstallFolderVerdict::kAccepted && verdict != InstallFolderVerdict::kMissing;
+}
+
 }  // namespace
 
 ScriptActions DefaultScriptActions() {
   ScriptActions actions;
   actions.pause = [] { ::Sleep(kPauseMilliseconds); };
+  actions.check_install_folder = [](const std::wstring& folder) {
+    VerifiedFolder opened;
+    return CheckInstallFolder(folder, &opened);
+  };
   actions.end_processes = [](const std::wstring& folder) {
     return EndInstallFolderProcesses(folder);
   };
   actions.unregister_plugins = [](const std::wstring& folder) { return UnregisterPlugins(folder); };
   actions.remove_shortcuts = [](RemovalOutcome* outcome) { return RemoveShortcuts(outcome); };
-  actions.remove_registry_keys = [] { return RemoveRegistryKeys(); };
+  actions.remove_registry_keys = [](UninstallEntry entry) { return RemoveRegistryKeys(entry); };
   actions.remove_install_folder = [](const std::wstring& folder, RemovalOutcome* outcome) {
     return RemoveInstallFolder(folder, outcome);
   };
@@ -92,6 +102,15 @@ bool CTidovanScript::Run() {
   log.WriteRunStart(install_folder, IsSettingFlagSet(settings_->Get(kSettingDeleteUserDat)));
   Report(&log, kCheckingMessage, 0);
 
+  // Decided before any step: a refused install folder keeps the product, and
+  // with it the uninstall entry that offers to uninstall it again.
+  const InstallFolderVerdict install_verdict = actions_.check_install_folder(install_folder);
+  const bool install_refused = IsRefusal(install_verdict);
+  if (install_refused) {
+    log.WriteGuardRefusal(install_folder, install_verdict, true);
+    product_left_ = true;
+  }
+
   // No result is examined: a step that could not do its work never stops
   // the ones after it.
   for (const ScriptStep& step : kScriptSteps) {
@@ -100,7 +119,7 @@ bool CTidovanScript::Run() {
     Report(&log, step.message, step.percent);
     if (step.action != ScriptStepAction::kNone) {
       RunRecordingOutcome(&log, &outcome, [&] {
-        return RunStepAction(step.action, install_folder, &log, &outcome);
+        return RunStepAction(step.action, install_folder, install_refused, &log, &outcome);
       });
     }
     if (step.pauses != ScriptPauses::kNone)
@@ -136,7 +155,8 @@ std::wstring CTidovanScript::log_path() const {
 }
 
 bool CTidovanScript::RunStepAction(ScriptStepAction action, const std::wstring& install_folder,
-                                   UninstallLog* log, RemovalOutcome* outcome) {
+                                   bool install_refused, UninstallLog* log,
+                                   RemovalOutcome* outcome) {
   switch (action) {
     case ScriptStepAction::kNone:
       return true;
@@ -152,15 +172,19 @@ bool CTidovanScript::RunStepAction(ScriptStepAction action, const std::wstring& 
     case ScriptStepAction::kRemoveShortcuts:
       return actions_.remove_shortcuts(outcome);
     case ScriptStepAction::kRemoveRegistryKeys:
-      return actions_.remove_registry_keys();
+      return actions_.remove_registry_keys(install_refused ? UninstallEntry::kKeep
+                                                           : UninstallEntry::kRemove);
     case ScriptStepAction::kRemoveInstallFolder: {
-      // The guard's one verdict decides the log line and the product_left
-      // flag that the complete page and the exit code read.
+      // Refused before the steps: already in the log and counted as left.
+      if (install_refused)
+        return false;
+      // The removal checks the folder once more, on the object it removes;
+      // a refusal now (the folder changed since) decides the log line and
+      // the product_left flag that the complete page and the exit code read.
       InstallFolderVerdict verdict = actions_.remove_install_folder(install_folder, outcome);
-      bool refused = verdict != InstallFolderVerdict::kAccepted &&
-                     verdict != InstallFolderVerdict::kMissing;
+      bool refused = IsRefusal(verdict);
       if (refused) {
-        log->WriteGuardRefusal(install_folder, verdict);
+        log->WriteGuardRefusal(install_folder, verdict, false);
         product_left_ = true;
       }
       return !refused;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/install_folder_guard.h"
+#include "engine/registry_cleanup.h"
 
 class CSweeporaComposer;
 class RemovalOutcome;
@@ -23,12 +24,17 @@ class UninstallLog;
 // The removal steps record in the RemovalOutcome what they left and why.
 struct ScriptActions {
   std::function<void()> pause;
+  // Before any step: the guard's verdict on |install_folder|. A refusal
+  // (neither kAccepted nor kMissing) is written to the log at once, keeps the
+  // product's uninstall entry in step 4 and skips step 5; the product counts
+  // as left.
+  std::function<InstallFolderVerdict(const std::wstring& install_folder)> check_install_folder;
   // Step 1: the guard's verdict on |install_folder|; the product's processes
   // were ended only on kAccepted. Any other verdict is written to the log.
   std::function<InstallFolderVerdict(const std::wstring& install_folder)> end_processes;
   std::function<bool(const std::wstring& install_folder)> unregister_plugins;  // step 2
   std::function<bool(RemovalOutcome* outcome)> remove_shortcuts;            // step 3
-  std::function<bool()> remove_registry_keys;                               // step 4
+  std::function<bool(UninstallEntry entry)> remove_registry_keys;          // step 4
   // Step 5: the guard's verdict on |install_folder|; kAccepted when the
   // removal ran, kMissing when there was nothing to remove. Any other verdict
   // is a refusal: written to the log, and the product counts as left.
@@ -39,9 +45,10 @@ struct ScriptActions {
   std::function<bool()> send_report;                                        // step 7
 };
 
-// EndInstallFolderProcesses, UnregisterPlugins, RemoveShortcuts, RemoveRegistryKeys,
-// RemoveInstallFolder, RemoveUserData, the script's SendUninstallReport on
-// the process-wide store, and Sleep(1000).
+// CheckInstallFolder, EndInstallFolderProcesses, UnregisterPlugins,
+// RemoveShortcuts, RemoveRegistryKeys, RemoveInstallFolder, RemoveUserData,
+// the script's SendUninstallReport on the process-wide store, and
+// Sleep(1000).
 ScriptActions DefaultScriptActions();
 
 // What a row does after its report: one of the ScriptActions, or nothing
@@ -95,9 +102,10 @@ class CTidovanScript {
   // when the sequence ran to its end (at least eight seconds with the real
   // pauses). Without settings: posts eStateNotStarted and returns false; no
   // step runs, no finish is posted. Otherwise posts ("正在检查卸载环境...", 0),
-  // takes the install folder as "InstallPath" plus one "\", runs the rows of
-  // kScriptSteps (pause before, post, action, pause after), then posts the
-  // finish. Reports go through the composer; without one they are only
+  // takes the install folder as "InstallPath" plus one "\", asks the guard
+  // about it (a refusal keeps the uninstall entry and the install folder),
+  // runs the rows of kScriptSteps (pause before, post, action, pause after),
+  // then posts the finish. Reports go through the composer; without one they are only
   // logged. Each run appends to the uninstall log (see log_path()). A second
   // Run repeats every step.
   bool Run();
@@ -135,8 +143,9 @@ class CTidovanScript {
   // Runs the ScriptActions member that |action| names, handing it what it
   // needs of the run. The install-folder step writes a guard refusal to
   // |log| and counts it as something left.
+  // |install_refused|: the guard refused the install folder before the steps.
   bool RunStepAction(ScriptStepAction action, const std::wstring& install_folder,
-                     UninstallLog* log, RemovalOutcome* outcome);
+                     bool install_refused, UninstallLog* log, RemovalOutcome* outcome);
   // Runs |action|, then writes to |log| every deletion it registered for
   // restart and everything it left (as |outcome| records them), and
   // remembers that a restart is needed or that something was left.

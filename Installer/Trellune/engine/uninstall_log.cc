@@ -76,8 +76,9 @@ void UninstallLog::WriteRestartDeletion(const std::wstring& path) {
   WriteLine(RestartDeletionLogText(path));
 }
 
-void UninstallLog::WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict) {
-  WriteLine(GuardRefusalLogText(folder, verdict));
+void UninstallLog::WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict,
+                                     bool entry_kept) {
+  WriteLine(GuardRefusalLogText(folder, verdict, entry_kept));
 }
 
 void UninstallLog::WriteProcessesNotEnded(const std::wstring& folder,
@@ -186,8 +187,13 @@ std::wstring RestartDeletionLogText(const std::wstring& path) {
   return L"Deleted at the next restart: " + path;
 }
 
-std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict) {
-  return L"Install folder not removed: \"" + folder + L"\": " + DescribeGuardVerdict(verdict);
+std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict,
+                                 bool entry_kept) {
+  std::wstring text =
+      L"Install folder not removed: \"" + folder + L"\": " + DescribeGuardVerdict(verdict);
+  if (entry_kept)
+    text += L"; the uninstall entry is kept, so the product can be uninstalled again";
+  return text;
 }
 
 std::wstring ProcessesNotEndedLogText(const std::wstring& folder, InstallFolderVerdict verdict) {

@@ -42,7 +42,10 @@ class UninstallLog {
   void WriteRunStart(const std::wstring& install_folder, bool delete_user_data);
   void WriteStep(const std::wstring& message, int percent);
   void WriteRestartDeletion(const std::wstring& path);
-  void WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict);
+  // |entry_kept|: the refusal came before the steps, and the product's
+  // uninstall entry is kept with it (the line says so).
+  void WriteGuardRefusal(const std::wstring& folder, InstallFolderVerdict verdict,
+                         bool entry_kept);
   void WriteProcessesNotEnded(const std::wstring& folder, InstallFolderVerdict verdict);
   void WriteLeft(const std::wstring& path, const std::wstring& reason);
   void WriteRunEnd(bool restart_needed, bool product_left);
@@ -83,7 +86,8 @@ std::wstring UninstallLogFolder(const std::wstring& temp_folder, const std::wstr
 // The texts of the entries (without time).
 std::wstring StepLogText(const std::wstring& message, int percent);
 std::wstring RestartDeletionLogText(const std::wstring& path);
-std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict);
+std::wstring GuardRefusalLogText(const std::wstring& folder, InstallFolderVerdict verdict,
+                                 bool entry_kept);
 std::wstring ProcessesNotEndedLogText(const std::wstring& folder, InstallFolderVerdict verdict);
 std::wstring LeftLogText(const std::wstring& path, const std::wstring& reason);
 std::wstring RunEndLogText(bool restart_needed, bool product_left);

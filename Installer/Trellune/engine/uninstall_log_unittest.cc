@@ -60,7 +60,11 @@ TEST(UninstallLogFormatTest, LinesCarryTimeAndOneLineOfUtf8Text) {
 
 TEST(UninstallLogFormatTest, GuardRefusalsNameFolderAndReason) {
   EXPECT_EQ(L"Install folder not removed: \"C:\\\\\": a drive root",
-            GuardRefusalLogText(L"C:\\\\", InstallFolderVerdict::kRoot));
+            GuardRefusalLogText(L"C:\\\\", InstallFolderVerdict::kRoot, false));
+  EXPECT_EQ(L"Install folder not removed: \"D:\\x\\\": it is not the folder the running "
+            L"uninstaller is installed in; the uninstall entry is kept, so the product can be "
+            L"uninstalled again",
+            GuardRefusalLogText(L"D:\\x\\", InstallFolderVerdict::kNotProgramFolder, true));
   const InstallFolderVerdict verdicts[] = {
       InstallFolderVerdict::kAccepted,      InstallFolderVerdict::kEmpty,
       InstallFolderVerdict::kRelative,      InstallFolderVerdict::kRoot,
@@ -68,6 +72,7 @@ TEST(UninstallLogFormatTest, GuardRefusalsNameFolderAndReason) {
       InstallFolderVerdict::kProtected,     InstallFolderVerdict::kDeviceOrShare,
       InstallFolderVerdict::kThroughLink,   InstallFolderVerdict::kNotProductFolder,
       InstallFolderVerdict::kMissing,       InstallFolderVerdict::kUnreadable,
+      InstallFolderVerdict::kNotProgramFolder,
   };
   std::vector<std::wstring> seen;
   for (InstallFolderVerdict verdict : verdicts) {
@@ -229,7 +234,7 @@ TEST_F(UninstallLogFileTest, ScriptRunLogsStepsRestartDeletionsAndRefusals) {
   ScriptActions actions = DefaultScriptActions();
   actions.pause = [] {};
   actions.unregister_plugins = [](const std::wstring&) { return true; };
-  actions.remove_registry_keys = [] { return true; };
+  actions.remove_registry_keys = [](UninstallEntry) { return true; };
   actions.remove_shortcuts = [&held](RemovalOutcome* outcome) {
     RemovalOptions options;
     options.restart_allowed = true;

@@ -68,7 +68,10 @@ int RunCountingScript(bool refuse_window, int* steps_run) {
   };
   actions.unregister_plugins = [&steps](const std::wstring&) { return ++steps > 0; };
   actions.remove_shortcuts = [&steps](RemovalOutcome*) { return ++steps > 0; };
-  actions.remove_registry_keys = [&steps] { return ++steps > 0; };
+  actions.check_install_folder = [](const std::wstring&) {
+    return InstallFolderVerdict::kAccepted;
+  };
+  actions.remove_registry_keys = [&steps](UninstallEntry) { return ++steps > 0; };
   actions.remove_install_folder = [&steps](const std::wstring&, RemovalOutcome*) {
     ++steps;
     return InstallFolderVerdict::kAccepted;

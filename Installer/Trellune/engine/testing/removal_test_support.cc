@@ -282,4 +282,41 @@ bool RemoveUnixLink(const std::wstring& link) {
   return !PathExists(link);
 }
 
+namespace {
+const wchar_t kUserShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+}  // namespace
+
+ShellFolderRedirect::ShellFolderRedirect(const wchar_t* value_name, const std::wstring& folder)
+    : value_name_(value_name) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_READ | KEY_WRITE, &key) !=
+      ERROR_SUCCESS)
+    return;
+  wchar_t old_value[1024] = {};
+  DWORD size = sizeof(old_value) - sizeof(wchar_t);
+  DWORD type = 0;
+  had_value_ = ::RegQueryValueExW(key, value_name, nullptr, &type,
+                                  reinterpret_cast<BYTE*>(old_value), &size) == ERROR_SUCCESS;
+  old_type_ = type;
+  old_value_ = old_value;
+  ::RegSetValueExW(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(key);
+}
+
+ShellFolderRedirect::~ShellFolderRedirect() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+    return;
+  if (had_value_) {
+    ::RegSetValueExW(key, value_name_.c_str(), 0, old_type_,
+                     reinterpret_cast<const BYTE*>(old_value_.c_str()),
+                     static_cast<DWORD>((old_value_.size() + 1) * sizeof(wchar_t)));
+  } else {
+    ::RegDeleteValueW(key, value_name_.c_str());
+  }
+  ::RegCloseKey(key);
+}
+
 }  // namespace removal_testing

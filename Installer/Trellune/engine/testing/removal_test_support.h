@@ -87,6 +87,23 @@ bool SwapFolderForUnixSymlink(const std::wstring& folder, const std::wstring& ta
 // Removes such a link from the Unix side.
 bool RemoveUnixLink(const std::wstring& link);
 
+// Points the user's shell folder |value_name| ("Desktop", "Local AppData")
+// at |folder| in the user's "User Shell Folders" key, as any program of the
+// user can, and sets the old value back when it goes.
+class ShellFolderRedirect {
+ public:
+  ShellFolderRedirect(const wchar_t* value_name, const std::wstring& folder);
+  ~ShellFolderRedirect();
+  ShellFolderRedirect(const ShellFolderRedirect&) = delete;
+  ShellFolderRedirect& operator=(const ShellFolderRedirect&) = delete;
+
+ private:
+  std::wstring value_name_;
+  bool had_value_ = false;
+  DWORD old_type_ = REG_EXPAND_SZ;
+  std::wstring old_value_;
+};
+
 }  // namespace removal_testing
 
 #endif  // TRELLUNE_ENGINE_TESTING_REMOVAL_TEST_SUPPORT_H_

@@ -63,7 +63,10 @@ void ThrowOnTheWorker() {
   };
   actions.unregister_plugins = [](const std::wstring&) { return true; };
   actions.remove_shortcuts = [](RemovalOutcome*) { return true; };
-  actions.remove_registry_keys = [] { return true; };
+  actions.check_install_folder = [](const std::wstring&) {
+    return InstallFolderVerdict::kAccepted;
+  };
+  actions.remove_registry_keys = [](UninstallEntry) { return true; };
   actions.remove_install_folder = [](const std::wstring&, RemovalOutcome*) {
     return InstallFolderVerdict::kAccepted;
   };
