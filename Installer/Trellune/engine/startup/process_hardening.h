@@ -15,14 +15,17 @@
 
 #include <windows.h>
 
-// The environment variables removed at start-up, each read by a library the
-// program links: libcurl's TLS key log (SSLKEYLOGFILE, which it appends every
-// session secret to); OpenSSL's configuration file and its includes, its
-// provider and engine folders, its default certificate file and folder and
-// its random seed file; and the curl tool's certificate and home settings,
-// which a libcurl build may take up too. Proxy settings (http_proxy,
-// HTTPS_PROXY, ALL_PROXY, NO_PROXY) stay: some users reach the internet only
-// through one, and the certificate check still protects the report.
+// The environment variables removed at start-up, each naming a file or a
+// folder that a library the program links would write, read or load code
+// from: libcurl's TLS key log (SSLKEYLOGFILE, which it appends every session
+// secret to); OpenSSL's configuration file and its includes, its provider and
+// engine folders, its default certificate file and folder, its random seed
+// file and its certificate-transparency log list; and the curl tool's own
+// certificate and configuration settings, which libcurl as built here does
+// not read, removed all the same in case a later build does. Proxy settings
+// (http_proxy, HTTPS_PROXY, ALL_PROXY, NO_PROXY) stay: some users reach the
+// internet only through one, and the certificate check still protects the
+// report.
 constexpr const wchar_t* kScrubbedEnvironmentVariables[] = {
     L"SSLKEYLOGFILE",  L"OPENSSL_CONF",  L"OPENSSL_CONF_INCLUDE", L"OPENSSL_MODULES",
     L"OPENSSL_ENGINES", L"SSL_CERT_FILE", L"SSL_CERT_DIR",         L"RANDFILE",
