@@ -140,6 +140,17 @@ FileHandle OpenForAppendInFolder(HANDLE folder, const std::wstring& name, bool c
                     kNonDirectoryFile, status);
 }
 
+FileHandle OpenForOverwriteInFolder(HANDLE folder, const std::wstring& name, bool create_new,
+                                    LONG* status) {
+  return OpenNative(folder, name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                    create_new ? kFileCreate : kFileOpen, kNonDirectoryFile, status);
+}
+
+bool TruncateByHandle(HANDLE handle) {
+  LARGE_INTEGER start = {};
+  return ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
+}
+
 bool CreateFolderInFolder(HANDLE folder, const std::wstring& name) {
   LONG status = 0;
   return OpenNative(folder, name, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,

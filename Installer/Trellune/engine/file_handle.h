@@ -66,6 +66,19 @@ FileHandle OpenInFolder(HANDLE folder, const std::wstring& name, EntryKind kind,
 FileHandle OpenForAppendInFolder(HANDLE folder, const std::wstring& name, bool create_new,
                                  LONG* status);
 
+// Opens the file |name| in |folder| for overwriting (reading and writing,
+// shared for reading only, so that nobody else writes, renames or deletes it
+// while the handle is open): an existing one, left as it is (nothing is
+// emptied at the open, so that the caller checks what it opened before it
+// truncates with TruncateByHandle), or with |create_new| a new one, which
+// fails when any entry of that name exists (a dangling link included).
+FileHandle OpenForOverwriteInFolder(HANDLE folder, const std::wstring& name, bool create_new,
+                                    LONG* status);
+
+// Empties the file opened for writing at |handle| and puts its file pointer
+// at the start. False on failure (the file may then be unchanged).
+bool TruncateByHandle(HANDLE handle);
+
 // Creates the new folder |name| in |folder|; fails when any entry of that
 // name exists, a link included.
 bool CreateFolderInFolder(HANDLE folder, const std::wstring& name);

@@ -39,28 +39,14 @@ void UninstallLog::Open(const std::wstring& path) {
     refusal_ = std::wstring(L"the log's folder: ") + DescribeFolderCheck(check);
     return;
   }
-  const std::wstring name = path.substr(separator + 1);
   // Appending only: several runs, even at once, add to one file and nothing
-  // already written is ever overwritten. An existing file is opened; a new
-  // one is created only where no entry of that name exists.
-  LONG status = 0;
-  FileHandle file = OpenForAppendInFolder(folder.handle.get(), name, false, &status);
-  if (!file.is_valid())
-    file = OpenForAppendInFolder(folder.handle.get(), name, true, &status);
-  FileIdentity identity;
-  if (!file.is_valid() || !QueryIdentity(file.get(), &identity)) {
+  // already written is ever overwritten.
+  PlainFileCheck opened =
+      OpenPlainFileInFolder(folder, path.substr(separator + 1), FileWriting::kAppend, &file_);
+  if (opened == PlainFileCheck::kUnopenable)
     refusal_ = L"the log file cannot be opened";
-    return;
-  }
-  // A link opened itself, a second name of another file, or a file that the
-  // open reached elsewhere (Wine follows Unix links) is never written to.
-  if ((identity.attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-      identity.link_count != 1 ||
-      !SameFinalPath(FinalPathOf(file.get()), folder.path + L"\\" + name)) {
+  else if (opened == PlainFileCheck::kNotPlain)
     refusal_ = L"the log file is a link or has other names";
-    return;
-  }
-  file_ = std::move(file);
 }
 
 void UninstallLog::WriteRunStart(const std::wstring& install_folder, bool delete_user_data) {

@@ -90,6 +90,31 @@ FolderCheck OpenVerifiedFolder(const std::wstring& path, bool for_removal,
   return FolderCheck::kVerified;
 }
 
+PlainFileCheck OpenPlainFileInFolder(const VerifiedFolder& folder, const std::wstring& name,
+                                     FileWriting mode, FileHandle* file) {
+  auto open = mode == FileWriting::kAppend ? OpenForAppendInFolder : OpenForOverwriteInFolder;
+  LONG status = 0;
+  FileHandle opened = open(folder.handle.get(), name, false, &status);
+  if (!opened.is_valid())
+    opened = open(folder.handle.get(), name, true, &status);
+  FileIdentity identity;
+  if (!opened.is_valid() || !QueryIdentity(opened.get(), &identity))
+    return PlainFileCheck::kUnopenable;
+  // On Windows a link is opened itself and shows its reparse point; under
+  // Wine the open goes through a Unix link to its target, and only the final
+  // path tells. A second name may lead to any file of the volume.
+  std::wstring expected = folder.path;
+  if (!expected.empty() && !IsSeparator(expected.back()))
+    expected += L'\\';
+  if ((identity.attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      identity.link_count != 1 || !SameFinalPath(FinalPathOf(opened.get()), expected + name))
+    return PlainFileCheck::kNotPlain;
+  if (mode == FileWriting::kOverwrite && !TruncateByHandle(opened.get()))
+    return PlainFileCheck::kUnopenable;
+  *file = std::move(opened);
+  return PlainFileCheck::kOpened;
+}
+
 const wchar_t* DescribeFolderCheck(FolderCheck check) {
   switch (check) {
     case FolderCheck::kVerified:

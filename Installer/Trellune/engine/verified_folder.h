@@ -50,6 +50,31 @@ FolderCheck OpenVerifiedFolder(const std::wstring& path, bool for_removal, Verif
 // Words for the log. Never null.
 const wchar_t* DescribeFolderCheck(FolderCheck check);
 
+// How OpenPlainFileInFolder opens a file for writing.
+enum class FileWriting {
+  kAppend,     // written at its end only: what it holds is kept
+  kOverwrite,  // emptied once checked, then written from the start
+};
+
+// Why OpenPlainFileInFolder gave no file, or kOpened.
+enum class PlainFileCheck {
+  kOpened,
+  kUnopenable,  // neither opened nor created, or not emptied
+  kNotPlain,    // a link, a folder, a file with other names, or a file the
+                // open reached somewhere else
+};
+
+// Opens the file |name| (one path component) in the checked |folder| for
+// writing as |mode| says: the existing entry, or else a new file, created
+// only where no entry of that name exists, so that nothing is ever created
+// through a link. What was opened is kept only when it is a plain file with
+// exactly one name whose final path is |folder|.path "" |name|; with
+// kOverwrite it is emptied only after that check, so a file behind a link or
+// a second name is never touched. On kOpened |file| holds it; otherwise
+// |file| is left as it was.
+PlainFileCheck OpenPlainFileInFolder(const VerifiedFolder& folder, const std::wstring& name,
+                                     FileWriting mode, FileHandle* file);
+
 // |path| made full (GetFullPathNameW, any length) and with its short names
 // spelled out where it exists, without a trailing separator except on a root;
 // empty when it cannot be made full. No link is resolved.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/util/scoped_win.h"
+#include "engine/verified_folder.h"
 
 namespace {
 
@@ -13,22 +13,45 @@ LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
 // The thread writing a dump, 0 while none does.
 volatile LONG g_dumping_thread = 0;
 
+// What the filter relies on: it runs in a process that has just failed,
+// perhaps with a damaged heap, so it does little. It allocates only a few
+// small strings and buffers (the folder check and the final-path question;
+// the dump writer allocates more itself), throws nothing out, and gives up
+// quietly at the first thing that does not go as expected. A failure inside
+// it comes back to CrashDumpFilter on the same thread, which then lets the
+// process end.
+//
+// The program may run elevated from a folder the user can write (a copy in
+// the downloads folder), so the dump's path is the user's to plant things
+// at: the folder must pass the verified-folder check, and the dump file is
+// opened by handle in it and used only when it is a plain file with one name
+// at the expected final path, so a link or a second name planted there never
+// makes this process overwrite another file.
 void WriteDump(EXCEPTION_POINTERS* pointers) {
-  wchar_t path[MAX_PATH + 8] = {};
+  wchar_t path[MAX_PATH] = {};
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0) return;
-  lstrcatW(path, L".dmp");
-  ScopedHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
-                                nullptr));
-  if (!file) return;
-  MINIDUMP_EXCEPTION_INFORMATION exception = {};
-  exception.ThreadId = GetCurrentThreadId();
-  exception.ExceptionPointers = pointers;
-  exception.ClientPointers = TRUE;
-  // A failed write leaves a partial file; the process ends all the same.
-  MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), MiniDumpWithDataSegs,
-                    &exception, nullptr, nullptr);
+  if (length == 0 || length >= MAX_PATH) return;  // a cut-off path is not guessed at
+  const wchar_t* name = path + length;
+  while (name > path && name[-1] != L'\\' && name[-1] != L'/') --name;
+  if (name == path) return;
+  try {
+    VerifiedFolder folder;
+    const std::wstring folder_path(path, name - path);
+    if (OpenVerifiedFolder(folder_path, false, &folder) != FolderCheck::kVerified) return;
+    FileHandle file;
+    if (OpenPlainFileInFolder(folder, std::wstring(name) + L".dmp", FileWriting::kOverwrite,
+                              &file) != PlainFileCheck::kOpened)
+      return;
+    MINIDUMP_EXCEPTION_INFORMATION exception = {};
+    exception.ThreadId = GetCurrentThreadId();
+    exception.ExceptionPointers = pointers;
+    exception.ClientPointers = TRUE;
+    // A failed write leaves a partial file; the process ends all the same.
+    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(),
+                      MiniDumpWithDataSegs, &exception, nullptr, nullptr);
+  } catch (...) {
+    // Out of memory on the way: no dump.
+  }
 }
 
 }  // namespace

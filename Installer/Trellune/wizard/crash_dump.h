@@ -16,7 +16,10 @@ constexpr DWORD kUncaughtCppExceptionCode = 0xE0434301;
 
 // The unhandled-exception filter. Writes the dump (overwriting an earlier
 // one) and returns EXCEPTION_EXECUTE_HANDLER; a dump that cannot be written
-// is skipped. When two threads fail at once, the first writes the dump and
+// is skipped. It is written only when the executable's folder passes the
+// verified-folder check and the entry at the dump's path is missing or a
+// plain file with exactly one name there: never through a link, nor into a
+// second name of another file. When two threads fail at once, the first writes the dump and
 // the second waits for the process to end, so that the file holds one
 // complete dump. Never calls the previous filter.
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/testing/removal_test_support.h"
+
 namespace {
 
 std::wstring ProbePath() {
@@ -148,6 +150,60 @@ TEST_F(CrashDumpTest, TwoSimultaneousFailuresLeaveOneCompleteDump) {
   DWORD thread_id = 0, code = 0;
   ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
   EXPECT_EQ(1u, ids.count(thread_id));
+}
+
+// An earlier dump (a plain file with one name) is reused and emptied first:
+// what is left holds the new dump only.
+TEST_F(CrashDumpTest, EarlierDumpIsOverwritten) {
+  const std::string earlier(1 << 20, 'x');
+  ASSERT_TRUE(removal_testing::WriteTestFile(dump_, earlier));
+  std::string output;
+  EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), RunProbe(L"thread", &output));
+  DWORD thread_id = 0, code = 0;
+  ASSERT_TRUE(ReadDumpException(dump_, &thread_id, &code));
+  EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), code);
+  EXPECT_LT(removal_testing::FileSize(dump_), static_cast<long long>(earlier.size()));
+}
+
+// The program may run elevated from a folder its user can write: a link or a
+// second name planted at the dump's path never makes a crash write to another
+// file (nor create one elsewhere); no dump is written then.
+TEST_F(CrashDumpTest, NeverWritesThroughALinkOrIntoAFileWithOtherNames) {
+  namespace rt = removal_testing;
+  rt::ScratchFolder elsewhere;
+  const std::wstring victim = elsewhere.Child(L"win.ini");
+  const std::wstring absent = elsewhere.Child(L"planted.dll");
+  const std::string content = "[windows]";
+  if (rt::UnixPathOf(victim).empty())
+    GTEST_SKIP() << "links are made from the Unix side, which needs Wine";
+  enum Plant { kSymlink, kHardLink, kDanglingSymlink };
+  for (Plant plant : {kSymlink, kHardLink, kDanglingSymlink}) {
+    SCOPED_TRACE(::testing::Message() << "plant " << plant);
+    ASSERT_TRUE(rt::WriteTestFile(victim, content));
+    DeleteFileW(dump_.c_str());
+    switch (plant) {
+      case kSymlink:
+        ASSERT_TRUE(rt::MakeUnixSymlink(rt::UnixPathOf(victim), dump_));
+        break;
+      case kHardLink:
+        ASSERT_TRUE(rt::MakeUnixHardLink(victim, dump_));
+        break;
+      case kDanglingSymlink:
+        // Made to a file that then goes: a dangling link does not show to
+        // Windows programs, so its making could not be waited for.
+        ASSERT_TRUE(rt::WriteTestFile(absent));
+        ASSERT_TRUE(rt::MakeUnixSymlink(rt::UnixPathOf(absent), dump_));
+        ASSERT_TRUE(DeleteFileW(absent.c_str()));
+        break;
+    }
+    std::string output;
+    EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), RunProbe(L"thread", &output));
+    EXPECT_EQ(static_cast<long long>(content.size()), rt::FileSize(victim));
+    EXPECT_FALSE(rt::PathExists(absent));
+    if (plant == kDanglingSymlink) rt::WriteTestFile(absent);  // so that its removal shows
+    rt::RemoveUnixLink(dump_);
+    DeleteFileW(absent.c_str());
+  }
 }
 
 TEST_F(CrashDumpTest, AfterExitRestoreFailureGoesToPreviousFilter) {
