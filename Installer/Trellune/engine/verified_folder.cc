@@ -104,7 +104,7 @@ PlainFileCheck OpenPlainFileInFolder(const VerifiedFolder& folder, const std::ws
   // Wine the open goes through a Unix link to its target, and only the final
   // path tells. A second name may lead to any file of the volume.
   std::wstring expected = folder.path;
-  if (!expected.empty() && !IsSeparator(expected.back()))
+  if (!expected.empty() && !IsPathSeparator(expected.back()))
     expected += L'\\';
   if ((identity.attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
       identity.link_count != 1 || !SameFinalPath(FinalPathOf(opened.get()), expected + name))
