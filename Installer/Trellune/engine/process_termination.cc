@@ -54,8 +54,13 @@ void ForEachProcessNamed(const std::wstring& exe_name, const std::function<bool(
 }  // namespace
 
 InstallFolderVerdict EndInstallFolderProcesses(const std::wstring& install_folder) {
+  return EndInstallFolderProcesses(install_folder, RunningProgramFolder());
+}
+
+InstallFolderVerdict EndInstallFolderProcesses(const std::wstring& install_folder,
+                                               const std::wstring& program_folder) {
   VerifiedFolder folder;
-  InstallFolderVerdict verdict = CheckInstallFolder(install_folder, &folder);
+  InstallFolderVerdict verdict = CheckInstallFolder(install_folder, program_folder, &folder);
   // Only the folder's final path is needed: the open folder is let go at
   // once, before the removal steps open it again.
   const std::wstring folder_path = folder.path;

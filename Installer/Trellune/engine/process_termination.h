@@ -14,9 +14,14 @@
 #include "engine/util/scoped_win.h"
 
 // The process step: |install_folder| (the script's install folder text) must
-// pass CheckInstallFolder; then EndProductProcesses runs on the final path of
+// pass CheckInstallFolder, so it must also be |program_folder|, the folder the
+// uninstaller runs from; then EndProductProcesses runs on the final path of
 // the folder the guard verified. Returns the guard's verdict: any other than
 // kAccepted means that nothing was ended.
+InstallFolderVerdict EndInstallFolderProcesses(const std::wstring& install_folder,
+                                               const std::wstring& program_folder);
+
+// EndInstallFolderProcesses with the running program's own folder.
 InstallFolderVerdict EndInstallFolderProcesses(const std::wstring& install_folder);
 
 // Ends the product's running programs: the launcher "Pomerix.exe" (looked up

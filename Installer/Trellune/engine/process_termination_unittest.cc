@@ -58,7 +58,7 @@ TEST(ProcessTerminationTest, EndsOnlyTheInstallFoldersProcesses) {
   EXPECT_EQ(0u, FindProcessIdByName(L"Pomerix"));
   EXPECT_EQ(0u, FindProcessIdByName(L"NoSuchProgram.exe"));
 
-  EXPECT_EQ(InstallFolderVerdict::kAccepted, EndInstallFolderProcesses(install + L"\\"));
+  EXPECT_EQ(InstallFolderVerdict::kAccepted, EndInstallFolderProcesses(install + L"\\", install));
 
   // Each process the step ended is gone when it returns: the second look-up
   // must not have found the first one still dying and ended it again.
@@ -93,9 +93,9 @@ TEST(ProcessTerminationTest, EndsNothingWithoutAVerifiedFolder) {
   const std::wstring folder = scratch.Child(L"tools");
   std::unique_ptr<ChildProcess> updater = StartCopy(folder, L"Updater.exe");
 
-  EXPECT_EQ(InstallFolderVerdict::kNotProductFolder, EndInstallFolderProcesses(folder + L"\\"));
+  EXPECT_EQ(InstallFolderVerdict::kNotProductFolder, EndInstallFolderProcesses(folder + L"\\", folder));
   EXPECT_EQ(InstallFolderVerdict::kMissing,
-            EndInstallFolderProcesses(scratch.Child(L"absent") + L"\\"));
+            EndInstallFolderProcesses(scratch.Child(L"absent") + L"\\", scratch.Child(L"absent")));
   EXPECT_EQ(0, EndProductProcesses(L""));
   EXPECT_FALSE(updater->WaitForExit(0));
 }

@@ -80,16 +80,18 @@ bool RemoveShortcuts(RemovalOutcome* outcome) {
 }
 
 bool UnregisterPlugins(const std::wstring& install_folder) {
-  UnregisterPluginFiles(LookUpShellFolder(CSIDL_SYSTEM), install_folder, ProductPluginNames());
+  UnregisterPluginFiles(LookUpShellFolder(CSIDL_SYSTEM), install_folder, RunningProgramFolder(),
+                        ProductPluginNames());
   return true;
 }
 
 void UnregisterPluginFiles(const std::wstring& system_folder, const std::wstring& install_folder,
+                           const std::wstring& program_folder,
                            const std::vector<std::wstring>& names) {
   if (names.empty())
     return;
   VerifiedFolder folder;
-  if (CheckInstallFolder(install_folder, &folder) != InstallFolderVerdict::kAccepted)
+  if (CheckInstallFolder(install_folder, program_folder, &folder) != InstallFolderVerdict::kAccepted)
     return;
   for (const std::wstring& name : names) {
     if (!IsPluginNameInsideFolder(name))

@@ -50,10 +50,12 @@ bool UnregisterPlugins(const std::wstring& install_folder);
 // Unregisters the plug-ins |names| (relative to the install folder) that
 // exist, with the regsvr32 of |system_folder|. The install folder comes from
 // the user's settings file, and regsvr32 runs elevated and loads what it is
-// given: |install_folder| must pass CheckInstallFolder, each path is built
+// given: |install_folder| must pass CheckInstallFolder against
+// |program_folder| (the folder the uninstaller runs from), each path is built
 // from its verified final path, and a name that would leave it (a full path,
 // a drive, "..") is skipped. Nothing is checked when |names| is empty.
 void UnregisterPluginFiles(const std::wstring& system_folder, const std::wstring& install_folder,
+                           const std::wstring& program_folder,
                            const std::vector<std::wstring>& names);
 
 // True when |name| is a relative path that stays inside the folder it is

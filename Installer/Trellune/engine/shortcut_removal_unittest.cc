@@ -134,13 +134,14 @@ TEST(PluginUnregistrationTest, OnlyPluginsInsideTheCheckedInstallFolder) {
   const std::vector<std::wstring> inside = {L"plugins\\in.dll"};
 
   // Not the product's folder: it holds no Pomerix.exe.
-  UnregisterPluginFiles(system, install + L"\\", inside);
+  UnregisterPluginFiles(system, install + L"\\", install, inside);
   ASSERT_TRUE(WriteTestFile(install + L"\\Pomerix.exe"));
-  UnregisterPluginFiles(system, install + L"\\", {L"..\\outside.dll", scratch.Child(L"outside.dll")});
+  UnregisterPluginFiles(system, install + L"\\", install,
+                        {L"..\\outside.dll", scratch.Child(L"outside.dll")});
   ::Sleep(1500);
   EXPECT_FALSE(PathExists(record)) << "regsvr32 was started";
 
-  UnregisterPluginFiles(system, install + L"\\", inside);
+  UnregisterPluginFiles(system, install + L"\\", install, inside);
   const std::wstring expected = L"\"" + regsvr32 + L"\" /s /u \"" + install +
                                 L"\\plugins\\in.dll\"\nshow=0\ncwd=" + system + L"\n";
   EXPECT_EQ(std::string(expected.begin(), expected.end()), ReadWhenPresent(record));

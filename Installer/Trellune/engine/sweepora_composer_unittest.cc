@@ -297,7 +297,7 @@ TEST_F(ComposerTest, RefusedInstallFolderKeepsTheUninstallEntryAndTheFolder) {
 
     const std::vector<std::wstring> events = worker.events();
     std::vector<std::wstring> expected = {
-        L"pause",     L"processes", L"pause",          L"plugins " + folder, L"pause",
+        L"pause",     L"processes " + folder, L"pause", L"plugins " + folder, L"pause",
         L"shortcuts", L"pause",     c.registry_event, L"pause",
     };
     if (c.folder_step_runs)
