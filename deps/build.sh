@@ -6,11 +6,14 @@
 # to either builds a fresh prefix and an unchanged recipe reuses the cached one.
 # Prints the prefix path as its last line of standard output.
 #
-# The build is reproducible: the same recipe gives the same libraries in any
-# cache folder (every archive deterministic, no path of the cache in an object,
-# OpenSSL's build date from its Debian changelog). The prefix also records what
-# went in, for the bill of materials: each source package's .dsc and
-# debian/copyright, and which library came from which (share/pomerix-deps/).
+# The build is reproducible where it counts: what reaches the deliverables is
+# the same from any cache folder at any time (deterministic archives, source
+# paths mapped, a fixed seed for the link-time data, OpenSSL's build date from
+# its Debian changelog). The C libraries' link-time data themselves still
+# differ by cache folder, since this compiler writes source paths into them
+# unmapped; the deliverables' code carries none of that. The prefix also records what went in, for the bill of materials: each
+# source package's .dsc and debian/copyright, and which library came from which
+# (share/pomerix-deps/).
 set -euo pipefail
 # File lists, archive member order and dates the same on any machine.
 export LC_ALL=C TZ=UTC
@@ -112,10 +115,10 @@ cmake_build() {  # cmake_build NAME SRC_DIR [cmake args...]
 # here links objects together partially, where the names would have to differ).
 CXXFLAGS_COMMON="-Os -ffunction-sections -fdata-sections"
 CFLAGS_SIZE="$CXXFLAGS_COMMON -fno-asynchronous-unwind-tables -fno-unwind-tables -flto -ffat-lto-objects -frandom-seed=pomerix-deps"
-# Source paths in the objects (__FILE__, link-time data) relative to the cache,
-# so that no object names the folder it was built in. Not for OpenSSL: it
-# builds with relative paths anyway, and keeps its flags as a string in the
-# library.
+# Source paths in __FILE__ and debug data relative to the cache, so that what
+# the deliverables take from a library does not name the folder it was built
+# in. Not for OpenSSL: it builds with relative paths anyway, and keeps its
+# flags as a string in the library.
 PREFIX_MAPS="-ffile-prefix-map=$WORK/=pomerix-deps/ -ffile-prefix-map=$PREFIX/=pomerix-deps/"
 CFLAGS_COMMON="$CFLAGS_SIZE $PREFIX_MAPS"
 CXXFLAGS_COMMON="$CXXFLAGS_COMMON $PREFIX_MAPS"
@@ -144,9 +147,6 @@ done
 install -m644 "$ZSRC/contrib/minizip/crypt.h" "$PREFIX/include/minizip/crypt.h"
 run minizip $HOST-ar rcsD "$PREFIX/lib/libminizip.a" "$WORK/minizip"/*.o
 
-# OpenSSL and then curl build in the background while the C++ libraries build
-# in the foreground: their configure scripts keep only one core busy.
-(
 # --- OpenSSL 3.0: libraries only, without what the system never touches ---
 # OPENSSL_SMALL_FOOTPRINT: the digests, the block-cipher modes and the bignum
 # primitives in their compact forms (loops rather than unrolled rounds, no
@@ -233,8 +233,6 @@ record_library libcurl.a libcurl curl
 run curl make -C "$CSRC/lib" -j "$JOBS"
 run curl make -C "$CSRC/lib" install
 run curl make -C "$CSRC/include" install
-) &
-SSL_CHAIN=$!
 
 # --- Crypto++ 8.7.0 (the skin cipher) ---
 step "Crypto++ 8.7.0"
@@ -316,8 +314,6 @@ cmake_build pugixml "$XSRC" -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE=
 step "GoogleTest"
 cmake_build gtest /usr/src/googletest -DCMAKE_CXX_FLAGS="-O1"
 
-wait "$SSL_CHAIN" || { echo "deps: the OpenSSL and curl build failed" >&2; exit 1; }
-sort -o "$META/libraries.tsv" "$META/libraries.tsv"
 # Every archive deterministic: members without dates, owners or modes of this
 # machine (the toolchain's archiver defaults to that; a build step that asked
 # otherwise would show here).

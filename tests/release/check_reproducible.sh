@@ -27,9 +27,10 @@ fi
 copy="$work/another/checkout-of-the-sources"
 mkdir -p "$copy"
 # What a checkout holds: the tracked files and the new ones not ignored, as they
-# are in the working tree (build folders and the like are ignored).
+# are in the working tree (build folders and the like are ignored), with the
+# time of the copy as their dates, as a fresh checkout has them.
 (cd "$src" && git ls-files -z --cached --others --exclude-standard |
-   tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$copy"
+   tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xmf - -C "$copy"
 
 epoch="$(cat "$first/source-date-epoch.txt")"
 echo "reproducible: building the release preset in $copy (commit time $epoch)"
