@@ -11,9 +11,10 @@
 
 #include "engine/file_handle.h"
 #include "engine/file_removal.h"
+#include "engine/process_launch.h"
 #include "engine/settings_store.h"
-#include "engine/util/path_text.h"
 #include "engine/user_profile.h"
+#include "engine/util/path_text.h"
 #include "engine/util/scoped_win.h"
 
 namespace {
@@ -352,13 +353,7 @@ InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
 
 InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
                                         VerifiedFolder* folder) {
-  return CheckInstallFolder(install_folder, RunningProgramFolder(), folder);
-}
-
-std::wstring RunningProgramFolder() {
-  const std::wstring running = RunningExecutablePath();
-  const size_t separator = running.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : running.substr(0, separator);
+  return CheckInstallFolder(install_folder, GetModuleFolder(), folder);
 }
 
 bool IsUnderProgramFiles(const std::wstring& path) {
@@ -376,7 +371,7 @@ bool IsUnderProgramFiles(const std::wstring& path) {
 
 InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
                                          RemovalOutcome* outcome) {
-  return RemoveInstallFolder(install_folder, RunningProgramFolder(), outcome);
+  return RemoveInstallFolder(install_folder, GetModuleFolder(), outcome);
 }
 
 InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,

@@ -84,10 +84,6 @@ InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
 InstallFolderVerdict CheckInstallFolder(const std::wstring& install_folder,
                                         VerifiedFolder* folder);
 
-// The folder of the running executable's file, without a trailing separator;
-// empty when the system cannot say.
-std::wstring RunningProgramFolder();
-
 // True when the final path |path| lies inside a program files folder (either
 // view), whose default security keeps standard users from changing what is
 // in it: the only place where deletions are registered for the restart.
@@ -102,7 +98,7 @@ bool IsUnderProgramFiles(const std::wstring& path);
 InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
                                          const std::wstring& program_folder,
                                          RemovalOutcome* outcome);
-// The same against the running program's own folder (RunningProgramFolder).
+// The same against the running program's own folder (GetModuleFolder).
 InstallFolderVerdict RemoveInstallFolder(const std::wstring& install_folder,
                                          RemovalOutcome* outcome);
 

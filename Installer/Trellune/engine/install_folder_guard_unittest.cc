@@ -277,7 +277,6 @@ TEST(InstallFolderGuardTest, AcceptsTheInstallPathOnlyWhenItIsTheProgramsOwnFold
             static_cast<int>(CheckInstallFolder(product, &opened)));
   EXPECT_EQ(static_cast<int>(Verdict::kAccepted),
             static_cast<int>(CheckInstallFolder(GetModuleFolder(), &opened)));
-  EXPECT_TRUE(SameFinalPath(GetModuleFolder(), RunningProgramFolder()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/file_handle.h"
+#include "engine/process_launch.h"
 #include "engine/util/path_text.h"
 #include "engine/verified_folder.h"
 
@@ -54,7 +55,7 @@ void ForEachProcessNamed(const std::wstring& exe_name, const std::function<bool(
 }  // namespace
 
 InstallFolderVerdict EndInstallFolderProcesses(const std::wstring& install_folder) {
-  return EndInstallFolderProcesses(install_folder, RunningProgramFolder());
+  return EndInstallFolderProcesses(install_folder, GetModuleFolder());
 }
 
 InstallFolderVerdict EndInstallFolderProcesses(const std::wstring& install_folder,

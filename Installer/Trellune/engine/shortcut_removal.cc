@@ -80,7 +80,7 @@ bool RemoveShortcuts(RemovalOutcome* outcome) {
 }
 
 bool UnregisterPlugins(const std::wstring& install_folder) {
-  UnregisterPluginFiles(LookUpShellFolder(CSIDL_SYSTEM), install_folder, RunningProgramFolder(),
+  UnregisterPluginFiles(LookUpShellFolder(CSIDL_SYSTEM), install_folder, GetModuleFolder(),
                         ProductPluginNames());
   return true;
 }
